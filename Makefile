@@ -1,0 +1,28 @@
+# Two commands matter: `make run` builds the program and starts it in demo/,
+# `make test` builds with AddressSanitizer and UBSan and runs every test.
+JOBS ?= $(shell nproc)
+
+.PHONY: run build test tools
+
+build:
+	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS)
+
+run: build
+	@mkdir -p demo
+	cd demo && ../build/velmora
+
+test:
+	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ tmux:tmux python3:python3"
+	@test -f /usr/include/gtest/gtest.h || { echo "GoogleTest is missing: apt-get install libgtest-dev libgmock-dev"; exit 1; }
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON >/dev/null
+	cmake --build build-test -j $(JOBS)
+	ctest --test-dir build-test --output-on-failure -j $(JOBS)
+
+# NEED lists tool:package pairs; a missing tool names the Debian package.
+tools:
+	@for pair in $(NEED); do \
+	  tool=$${pair%%:*}; package=$${pair#*:}; \
+	  command -v $$tool >/dev/null 2>&1 || { echo "$$tool is missing: apt-get install $$package"; exit 1; }; \
+	done

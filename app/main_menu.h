@@ -1,0 +1,13 @@
+// The program's one loop: the title and menu, one key, the chosen screen, a
+// pause, and over again until Exit.
+#ifndef VELMORA_APP_MAIN_MENU_H_
+#define VELMORA_APP_MAIN_MENU_H_
+
+#include "console/platform/console_device.h"
+
+void MainMenu();
+
+// Start-up, the menu and the way out, on `device`; gives the exit code.
+int RunVelmora(ConsoleDevice& device);
+
+#endif  // VELMORA_APP_MAIN_MENU_H_

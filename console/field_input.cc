@@ -1,0 +1,108 @@
+#include "console/field_input.h"
+
+#include "console/io_check.h"
+#include "console/platform/console.h"
+
+namespace {
+
+constexpr uint16_t kErrorInvalidNumber = 106;
+constexpr size_t kMaxTokenChars = 32;
+
+// The line ConsoleIn gave last and how far the fields have read it.
+std::string line;
+size_t position = 0;
+
+bool LineUsedUp() { return position >= line.size(); }
+
+void TakeNextLineIfUsedUp() {
+  if (!LineUsedUp() || IoStatus != 0) return;
+  IoStatus = static_cast<uint16_t>(ConsoleIn(line));
+  position = 0;
+}
+
+// Past the next CR and an LF right after it; never waits for a new line.
+void SkipLine() {
+  if (IoStatus != 0) return;
+  size_t cr = line.find('\r', position);
+  position = cr == std::string::npos ? line.size() : cr + 1;
+  if (position < line.size() && line[position] == '\n') ++position;
+}
+
+int DigitValue(char c, int base) {
+  int value = -1;
+  if (c >= '0' && c <= '9') value = c - '0';
+  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  return value < base ? value : -1;
+}
+
+}  // namespace
+
+ParsedNumber ParseNumber(std::string_view text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return {};
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == text.size()) return {};
+  // Decimal is limited by its signed value, hexadecimal by its 32 bits.
+  uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+  uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    int digit = DigitValue(text[i], base);
+    if (digit < 0) return {};
+    magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    if (magnitude > limit) return {};
+  }
+  uint32_t bits = static_cast<uint32_t>(magnitude);
+  if (negative) bits = 0u - bits;
+  return {static_cast<int32_t>(bits), true};
+}
+
+uint16_t ReadNumberLine(std::source_location where) {
+  while (IoStatus == 0) {
+    TakeNextLineIfUsedUp();
+    while (IoStatus == 0 && !LineUsedUp() && static_cast<uint8_t>(line[position]) <= ' ') {
+      ++position;
+    }
+    if (IoStatus != 0 || !LineUsedUp()) break;
+  }
+  int32_t value = 0;
+  if (IoStatus == 0) {
+    size_t end = position;
+    while (end < line.size() && end - position < kMaxTokenChars &&
+           static_cast<uint8_t>(line[end]) > ' ') {
+      ++end;
+    }
+    ParsedNumber number = ParseNumber(std::string_view(line).substr(position, end - position));
+    position = end;
+    if (number.ok) value = number.value;
+    else IoStatus = kErrorInvalidNumber;
+  }
+  SkipLine();
+  CheckIo(where);
+  return static_cast<uint16_t>(value);
+}
+
+std::string ReadTextLine(uint8_t max, std::source_location where) {
+  TakeNextLineIfUsedUp();
+  std::string text;
+  if (IoStatus == 0) {
+    size_t end = line.find('\r', position);
+    if (end == std::string::npos) end = line.size();
+    text = line.substr(position, std::min<size_t>(end - position, max));
+    position += text.size();
+  }
+  SkipLine();
+  CheckIo(where);
+  return text;
+}
+
+void ResetFieldInput() {
+  line.clear();
+  position = 0;
+}

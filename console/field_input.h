@@ -1,0 +1,32 @@
+// Typed fields: the operator answers a prompt with one line, and the program
+// takes one number or one bounded text from it and drops the rest.
+#ifndef VELMORA_CONSOLE_FIELD_INPUT_H_
+#define VELMORA_CONSOLE_FIELD_INPUT_H_
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+// Reads one number: blanks and empty lines before it are skipped, the token
+// is at most 32 characters, and the low 16 bits of its value are given. A
+// token that is no number ends the program with error 106.
+uint16_t ReadNumberLine(std::source_location where = std::source_location::current());
+
+// Reads the next line, up to `max` characters of it, exactly as typed.
+std::string ReadTextLine(uint8_t max,
+                         std::source_location where = std::source_location::current());
+
+struct ParsedNumber {
+  int32_t value = 0;
+  bool ok = false;
+};
+
+// Leading blanks, then nothing but an optional sign and decimal digits or
+// "$" and hexadecimal digits, within 32 bits.
+ParsedNumber ParseNumber(std::string_view text);
+
+// Forgets the rest of the current input line.
+void ResetFieldInput();
+
+#endif  // VELMORA_CONSOLE_FIELD_INPUT_H_

@@ -1,0 +1,24 @@
+// The one failure policy of the program: a failed console or file operation
+// leaves its error number in IoStatus, and the check after it ends the
+// program with a failure report and that number as exit code.
+#ifndef VELMORA_CONSOLE_IO_CHECK_H_
+#define VELMORA_CONSOLE_IO_CHECK_H_
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+// The error number of the last failed operation; 0 while nothing has failed.
+// Text reads and writes do nothing while it is not 0.
+extern uint16_t IoStatus;
+
+// Returns when IoStatus is 0; otherwise writes "Runtime error NNN at
+// XXXX:XXXX." at the cursor and ends the program with IoStatus as exit code.
+// The location names the place of the call, the same every time it fails.
+void CheckIo(std::source_location where = std::source_location::current());
+
+// The location text of a check: the source file's number and the line, as
+// two groups of four uppercase hexadecimal digits.
+std::string CheckLocation(const std::source_location& where);
+
+#endif  // VELMORA_CONSOLE_IO_CHECK_H_

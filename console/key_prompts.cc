@@ -1,0 +1,60 @@
+#include "console/key_prompts.h"
+
+#include <string>
+
+#include "console/helpers.h"
+#include "console/output.h"
+#include "console/platform/console.h"
+
+namespace {
+
+constexpr std::string_view kPressAnyKey = "Press any key to continue";
+
+// Writes a blank over every character of a prompt that began at `column`,
+// `row`, then a line end. The prompt's own line breaks are followed, so a
+// question that starts on a new row is erased on that row too.
+void ErasePrompt(int column, int row, std::string_view prompt) {
+  std::string blanks(prompt);
+  for (char& c : blanks) {
+    if (c != '\r' && c != '\n') c = ' ';
+  }
+  MoveCursor(column, row);
+  WriteScreen(blanks + kLineEnd);
+}
+
+}  // namespace
+
+KeySet MakeKeySet(std::initializer_list<unsigned char> members) {
+  KeySet keys;
+  for (unsigned char key : members) keys.set(key);
+  return keys;
+}
+
+const KeySet YesNoKeys = MakeKeySet({13, 'Y', 'y', 141, 173, 27, 'N', 'n', 146, 226});
+
+int GetKeyInSet(KeySet keys) {
+  for (;;) {
+    int key = NextKeyChar();
+    if (keys.test(static_cast<size_t>(key))) return key;
+  }
+}
+
+void WaitAnyKey() {
+  int column = CursorColumn();
+  int row = CursorRow();
+  WriteScreen(kPressAnyKey);
+  while (!KeyWaiting()) AwaitKey();
+  NextKeyChar();
+  ErasePrompt(column, row, kPressAnyKey);
+}
+
+bool AskYesNo(std::string_view prompt) {
+  int column = CursorColumn();
+  int row = CursorRow();
+  WriteScreen(prompt);
+  int key = GetKeyInSet(YesNoKeys);
+  bool yes = key == 13 || key == 'Y' || key == 'y' || key == 141 || key == 173;
+  ErasePrompt(column, row, prompt);
+  MoveCursor(column, row);
+  return yes;
+}

@@ -1,0 +1,63 @@
+#include "console/platform/screen_model.h"
+
+namespace {
+
+void LineFeed(ScreenModel& screen) {
+  if (screen.row < kScreenRows) {
+    ++screen.row;
+    return;
+  }
+  for (int r = 0; r + 1 < kScreenRows; ++r) screen.cells[r] = screen.cells[r + 1];
+  screen.cells[kScreenRows - 1].fill(' ');
+}
+
+}  // namespace
+
+void ScreenClear(ScreenModel& screen) {
+  for (auto& line : screen.cells) line.fill(' ');
+  screen.column = 1;
+  screen.row = 1;
+}
+
+void ScreenMoveCursor(ScreenModel& screen, int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  screen.column = column;
+  screen.row = row;
+}
+
+void ScreenPut(ScreenModel& screen, uint8_t byte) {
+  switch (byte) {
+    case '\r':
+      screen.column = 1;
+      return;
+    case '\n':
+      LineFeed(screen);
+      return;
+    case '\b':
+      if (screen.column > 1) --screen.column;
+      return;
+    case '\a':
+      ++screen.bells;
+      return;
+    default:
+      break;
+  }
+  screen.cells[screen.row - 1][screen.column - 1] = byte;
+  // Like the DOS screen, the cursor wraps as soon as the last column is
+  // written, scrolling when that was the bottom row.
+  if (++screen.column > kScreenColumns) {
+    screen.column = 1;
+    LineFeed(screen);
+  }
+}
+
+void ScreenWrite(ScreenModel& screen, std::string_view bytes) {
+  for (char c : bytes) ScreenPut(screen, static_cast<uint8_t>(c));
+}
+
+std::string ScreenRowText(const ScreenModel& screen, int row) {
+  const auto& line = screen.cells[row - 1];
+  std::string text(line.begin(), line.end());
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}

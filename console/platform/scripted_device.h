@@ -1,0 +1,36 @@
+// A console for tests: the keys are queued beforehand, and the screen is read
+// back from the model. Each key is typed only when the program waits for
+// one, as an operator would. When the keys have run out the input ends, and
+// what is shown stays as it was while the program waited for one more key.
+#ifndef VELMORA_CONSOLE_PLATFORM_SCRIPTED_DEVICE_H_
+#define VELMORA_CONSOLE_PLATFORM_SCRIPTED_DEVICE_H_
+
+#include <deque>
+#include <string_view>
+
+#include "console/platform/console_device.h"
+#include "console/platform/screen_model.h"
+
+class ScriptedDevice : public ConsoleDevice {
+ public:
+  // Queues key characters: each byte of `text` is one key.
+  void Type(std::string_view text);
+  // Queues one key character, 0..255 or kKeyBreak.
+  void Press(int key);
+  // Queues an extended key: a zero and its scan code.
+  void PressExtended(int scan_code);
+
+  int Show(const ScreenModel& screen) override;
+  bool Pump(std::deque<int>& keys, bool wait) override;
+
+  ScreenModel shown;     // the screen as last shown
+  int show_calls = 0;
+  int fail_writes_with = 0;  // when not 0, every write fails with this number
+  size_t keys_left() const { return queued_.size(); }
+
+ private:
+  std::deque<int> queued_;
+  bool ended_ = false;
+};
+
+#endif  // VELMORA_CONSOLE_PLATFORM_SCRIPTED_DEVICE_H_

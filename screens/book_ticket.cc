@@ -1,0 +1,70 @@
+#include "screens/book_ticket.h"
+
+#include "console/field_input.h"
+#include "console/helpers.h"
+#include "console/output.h"
+#include "console/platform/console.h"
+#include "screens/ticket_log.h"
+#include "screens/train_number_prompt.h"
+#include "trains/train_file.h"
+
+namespace {
+
+constexpr size_t kMaxText = 255;
+
+}  // namespace
+
+std::string PromptAt(uint8_t column, uint8_t row, std::string_view label) {
+  std::string answer;
+  while (answer.empty()) {
+    MoveCursor(column, row);
+    WriteScreen(RepeatChar(' ', 25));
+    MoveCursor(column, row);
+    WriteScreen(label);
+    answer = ReadTextLine(kMaxText);
+  }
+  return (std::string(label) + answer).substr(0, kMaxText);
+}
+
+void WriteTicket(TrainRecord train) {
+  ClearScreen();
+  BindTicketLog();
+  if (FileExists(TicketLog.name)) {
+    AppendTicketLog();
+  } else {
+    CreateTicketLog();
+  }
+  WriteScreen(std::string("Personal data") + kLineEnd);
+  // The lines are kept until the ticket is complete: a stop on this screen
+  // leaves no part of it in the log.
+  std::string ticket = PromptAt(1, 3, "Name: ") + kLineEnd;
+  ticket += PromptAt(1, 4, "Passport number: ") + kLineEnd;
+  ticket += "Train number: " + NumberText(train.Number) + kLineEnd;
+  ticket += "Destination: " + DestText(train.Dest) + kLineEnd;
+  ticket += "Departure: " + FormatTime(train.Depart) + kLineEnd;
+  ticket += PromptAt(1, 5, "Seat: ") + kLineEnd;
+  ticket += RepeatChar('-', 36) + kLineEnd;
+  WriteTicketText(ticket);
+  CloseTicketLog();
+}
+
+void BookTicket() {
+  TrainIndex index = AskForTrain();
+  if (index != kNoTrain) {
+    ClearScreen();
+    TrainRecord train;
+    OpenTrainFile();
+    SeekTrain(index);
+    ReadTrain(train);
+    if (train.Seat != 0) {
+      WriteTicket(train);
+      --train.Seat;
+      SeekTrain(index);
+      WriteTrain(train);
+    } else {
+      WriteScreen(std::string("Sorry, all tickets for the train are booked") + kLineEnd);
+    }
+    CloseTrainFile();
+  }
+  WriteScreen(kLineEnd);
+}

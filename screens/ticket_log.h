@@ -1,0 +1,38 @@
+// kovra.txt, the ticket log: 7 lines of code page 866 text per booking, each
+// ended by CR LF, added at the end in booking order.
+#ifndef VELMORA_SCREENS_TICKET_LOG_H_
+#define VELMORA_SCREENS_TICKET_LOG_H_
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "console/platform/file_services.h"
+
+struct TicketLogHandle {
+  std::string name;
+  FileHandle file;
+};
+
+extern TicketLogHandle TicketLog;
+
+using Where = std::source_location;
+
+void BindTicketLog();
+
+// Opens the existing log for writing at its end. An end-of-file mark
+// (Ctrl-Z) among its last 128 bytes is cut off first, from the first one on,
+// so the new ticket follows the text.
+void AppendTicketLog(Where where = Where::current());
+
+// Creates the log, empty; an existing file is never cut.
+void CreateTicketLog(Where where = Where::current());
+
+// Adds one whole ticket in a single write that is on the disk when it
+// returns. A write that fails part-way is taken back, so the log never holds
+// a torn ticket.
+void WriteTicketText(std::string_view text, Where where = Where::current());
+
+void CloseTicketLog(Where where = Where::current());
+
+#endif  // VELMORA_SCREENS_TICKET_LOG_H_

@@ -1,0 +1,19 @@
+// Menu item 1: the whole base as a table, 18 trains a page.
+#ifndef VELMORA_SCREENS_VIEW_BASE_H_
+#define VELMORA_SCREENS_VIEW_BASE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "trains/train_record.h"
+
+void ViewBase();
+
+// `text` filled out with blanks on the right, or cut, to exactly `width`.
+std::string FitToWidth(std::string_view text, uint8_t width);
+
+// One row of the table, line end not included.
+std::string TrainRow(uint16_t counter, const TrainRecord& train);
+
+#endif  // VELMORA_SCREENS_VIEW_BASE_H_

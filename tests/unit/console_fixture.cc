@@ -1,0 +1,88 @@
+#include "tests/unit/console_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_menu.h"
+#include "console/field_input.h"
+#include "console/io_check.h"
+#include "console/platform/console.h"
+#include "console/platform/cp866.h"
+#include "console/platform/key_decoder.h"
+#include "screens/ticket_log.h"
+#include "trains/train_file.h"
+
+std::string Cp866(std::string_view utf8) {
+  KeyDecoder decoder;
+  std::vector<int> keys;
+  for (char c : utf8) DecodeByte(decoder, static_cast<uint8_t>(c), keys);
+  DecodeEnd(decoder, keys);
+  return std::string(keys.begin(), keys.end());
+}
+
+void ConsoleTest::SetUp() {
+  previous_folder_ = std::filesystem::current_path();
+  char name[] = "/tmp/velmora-test-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  folder = name;
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  InitConsole(device);
+  IoStatus = 0;
+  ResetFieldInput();
+  BindTrainFile();
+  BindTicketLog();
+}
+
+void ConsoleTest::CloseLeftFiles() {
+  for (FileHandle* file : {&TrainFile.file, &TicketLog.file}) {
+    if (file->fd >= 0) FileClose(*file);
+  }
+}
+
+void ConsoleTest::TearDown() {
+  CloseLeftFiles();
+  ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(folder);
+}
+
+int ConsoleTest::Run(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramStop& stop) {
+    return stop.exit_code;
+  }
+  return kReturned;
+}
+
+int ConsoleTest::RunProgram() { return RunVelmora(device); }
+
+std::string ConsoleTest::Row(int row) const {
+  std::string glyphs;
+  for (char c : ScreenRowText(device.shown, row)) AppendGlyphUtf8(glyphs, static_cast<uint8_t>(c));
+  return glyphs;
+}
+
+std::vector<std::string> ConsoleTest::Rows(int count) const {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= count; ++row) rows.push_back(Row(row));
+  return rows;
+}
+
+void ConsoleTest::WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string ConsoleTest::ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool ConsoleTest::Exists(const std::string& name) { return std::filesystem::exists(name); }

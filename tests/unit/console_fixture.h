@@ -1,0 +1,52 @@
+// A test's own console and folder: keys are queued on a scripted device, the
+// program runs in a fresh temporary folder, and a stop comes back as its
+// exit code.
+#ifndef VELMORA_TESTS_UNIT_CONSOLE_FIXTURE_H_
+#define VELMORA_TESTS_UNIT_CONSOLE_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/platform/scripted_device.h"
+
+inline constexpr int kReturned = -1;
+
+// The code page 866 bytes of a UTF-8 text, as typed keys or stored text.
+std::string Cp866(std::string_view utf8);
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs `body` to its end or to a stop; gives the stop's exit code, or
+  // kReturned when it returned.
+  int Run(const std::function<void()>& body);
+
+  // The whole program, start-up to exit, as from the command line.
+  int RunProgram();
+
+  // Row `row` of the screen as last shown, as UTF-8 glyphs, trailing blanks
+  // dropped.
+  std::string Row(int row) const;
+  // Rows 1 to `count`, for comparing a screen's top as a whole.
+  std::vector<std::string> Rows(int count) const;
+
+  // Closes what a stop left open, as the end of the process would.
+  static void CloseLeftFiles();
+
+  static void WriteFile(const std::string& name, const std::string& bytes);
+  static std::string ReadFile(const std::string& name);
+  static bool Exists(const std::string& name);
+
+  ScriptedDevice device;
+  std::string folder;
+
+ private:
+  std::string previous_folder_;
+};
+
+#endif  // VELMORA_TESTS_UNIT_CONSOLE_FIXTURE_H_

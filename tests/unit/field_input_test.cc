@@ -1,0 +1,162 @@
+#include "console/field_input.h"
+
+#include <gtest/gtest.h>
+
+#include "console/helpers.h"
+#include "console/io_check.h"
+#include "console/output.h"
+#include "console/platform/console.h"
+#include "tests/unit/console_fixture.h"
+
+namespace {
+
+struct NumberCase {
+  const char* typed;  // keys, Enter included
+  int expected;       // the value, or -(exit code) for a stop
+};
+
+constexpr int kStop106 = -106;
+
+const NumberCase kNumberCases[] = {
+    {"  42  abc\r", 42},
+    {"\r7\r", 7},
+    {"   \r \r7\r", 7},
+    {"-1\r", 65535},
+    {"65536\r", 0},
+    {"70000\r", 4464},
+    {"$FFFF\r", 65535},
+    {"$ffff\r", 65535},
+    {"-$10\r", 65520},
+    {"+5\r", 5},
+    {"-2147483648\r", 0},
+    {"2147483647\r", 65535},
+    {"$FFFFFFFF\r", 65535},
+    {"$000000000000FFFF\r", 65535},
+    {"000000000000000000000000000000005\r", 0},
+    {"00000000000000000000000000000001x\r", 1},  // the 33rd character is left on the line
+    {"12abc\r", kStop106},
+    {"1.5\r", kStop106},
+    {"1,000\r", kStop106},
+    {"0x10\r", kStop106},
+    {"+\r", kStop106},
+    {"-\r", kStop106},
+    {"$\r", kStop106},
+    {"-$\r", kStop106},
+    {"2147483648\r", kStop106},
+    {"-2147483649\r", kStop106},
+    {"$100000000\r", kStop106},
+    {"$FG\r", kStop106},
+    {"\xad\r", kStop106},
+};
+
+class NumberFieldTest : public ConsoleTest,
+                        public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberFieldTest, GivesLow16BitsOrStopsWith106) {
+  const NumberCase& c = GetParam();
+  device.Type(c.typed);
+  uint16_t value = 0;
+  int stop = Run([&] { value = ReadNumberLine(); });
+  if (c.expected < 0) {
+    EXPECT_EQ(stop, -c.expected);
+  } else {
+    EXPECT_EQ(stop, kReturned);
+    EXPECT_EQ(value, c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, NumberFieldTest, ::testing::ValuesIn(kNumberCases));
+
+using FieldInputTest = ConsoleTest;
+
+TEST_F(FieldInputTest, NumberFieldDropsTheRestOfItsLine) {
+  device.Type("12 34\r56\r");
+  uint16_t first = 0, second = 0;
+  EXPECT_EQ(Run([&] {
+              first = ReadNumberLine();
+              second = ReadNumberLine();
+            }),
+            kReturned);
+  EXPECT_EQ(first, 12);
+  EXPECT_EQ(second, 56);
+}
+
+TEST_F(FieldInputTest, EmptyLinesAtANumberFieldWaitOnTheNextRow) {
+  WriteScreen("Price: ");
+  device.Type("\r  \r9\r");
+  EXPECT_EQ(Run([] { EXPECT_EQ(ReadNumberLine(), 9); }), kReturned);
+  EXPECT_EQ(Row(1), "Price:");
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(Row(3), "9");
+  EXPECT_EQ(device.shown.row, 4);
+}
+
+TEST_F(FieldInputTest, InvalidNumberReportIsWrittenAtTheCursor) {
+  WriteScreen("Number: ");
+  device.Type("abc\r");
+  EXPECT_EQ(Run([] { ReadNumberLine(); }), 106);
+  EXPECT_EQ(Row(1), "Number: abc");
+  EXPECT_TRUE(Row(2).starts_with("Runtime error 106 at "));
+  EXPECT_EQ(Row(2).size(), std::string("Runtime error 106 at 0000:0000.").size());
+  EXPECT_EQ(device.shown.row, 3);
+}
+
+TEST_F(FieldInputTest, TextFieldCutsKeepsBlanksAndTakesEnterAlone) {
+  struct {
+    const char* typed;
+    uint8_t max;
+    const char* expected;
+  } cases[] = {
+      {"abcdefghijklmnopqrstuvwxy\r", 20, "abcdefghijklmnopqrst"},
+      {"  word \r", 20, "  word "},
+      {"\r", 20, ""},
+      {"Москва\r", 255, "Москва"},
+  };
+  for (const auto& c : cases) {
+    device.Type(Cp866(c.typed));
+    std::string text;
+    EXPECT_EQ(Run([&] { text = ReadTextLine(c.max); }), kReturned);
+    EXPECT_EQ(text, Cp866(c.expected)) << c.typed;
+  }
+}
+
+TEST_F(FieldInputTest, LineEditorKeeps126CharactersAndEditsThem) {
+  device.Type(std::string(130, 'x') + "\r");
+  device.Type("ab\bc\x1b" "de\r");
+  device.PressExtended(75);  // an arrow key types nothing
+  device.Type("f\r");
+  std::string first, second, third;
+  EXPECT_EQ(Run([&] {
+              first = ReadTextLine(255);
+              second = ReadTextLine(255);
+              third = ReadTextLine(255);
+            }),
+            kReturned);
+  EXPECT_EQ(first, std::string(126, 'x'));
+  EXPECT_EQ(second, "de");
+  EXPECT_EQ(third, "f");
+}
+
+TEST_F(FieldInputTest, ParseNumberTakesLeadingBlanksOnly) {
+  struct {
+    const char* text;
+    int32_t value;
+    bool ok;
+  } cases[] = {{" 12", 12, true}, {"$1f", 31, true}, {"12 ", 0, false},
+               {"", 0, false},    {"   ", 0, false}, {"- 1", 0, false}};
+  for (const auto& c : cases) {
+    ParsedNumber number = ParseNumber(c.text);
+    EXPECT_EQ(number.value, c.value) << c.text;
+    EXPECT_EQ(number.ok, c.ok) << c.text;
+  }
+}
+
+TEST(FieldWidthTest, PadsOnTheLeftAndNeverCuts) {
+  EXPECT_EQ(PadLeft("abc", 5), "  abc");
+  EXPECT_EQ(PadLeft("abc", 2), "abc");
+  EXPECT_EQ(PadLeft("abc", 0), "abc");
+  EXPECT_EQ(PadLeft(NumberText(7), 3), "  7");
+  EXPECT_EQ(PadLeft(NumberText(65535), 6), " 65535");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "console/platform/key_decoder.h"
+#include "tests/unit/console_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::vector<std::string> kMenu = {
+    "Velmora v1.0", "(c) Velmora ticket office software", "", "Main menu", "",
+    "1. View base", "2. Add records",  "3. Details", "4. Booking", "0. Exit", ""};
+
+using MainMenuTest = ConsoleTest;
+
+TEST_F(MainMenuTest, DrawsTitleAndMenuThenWaitsUnderIt) {
+  EXPECT_EQ(RunProgram(), 255);  // the keys ran out, as at break
+  EXPECT_EQ(Rows(11), kMenu);
+  EXPECT_EQ(device.shown.row, 11);
+  EXPECT_EQ(device.shown.column, 1);
+}
+
+TEST_F(MainMenuTest, ZeroAndEscSayGoodByeAtOnce) {
+  for (char key : {'0', '\x1b'}) {
+    device.Press(key);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(Row(1), "Good bye");
+    EXPECT_EQ(Row(2), "");
+    EXPECT_EQ(device.shown.row, 2);
+    EXPECT_EQ(device.keys_left(), 0u);
+  }
+}
+
+TEST_F(MainMenuTest, OtherKeysChangeNothing) {
+  device.Type("56789aZ\r\b \t");
+  device.PressExtended(72);  // up arrow: its scan code "H" is no menu key
+  device.Press(0);
+  device.Press(59);
+  EXPECT_EQ(RunProgram(), 255);
+  EXPECT_EQ(Rows(11), kMenu);
+  EXPECT_EQ(device.shown.row, 11);
+}
+
+TEST_F(MainMenuTest, BreakShowsCaretCUnderTheMenu) {
+  device.Type("7");
+  device.Press(kKeyBreak);
+  EXPECT_EQ(RunProgram(), 255);
+  EXPECT_EQ(Row(11), "^C");
+  EXPECT_EQ(device.shown.row, 12);
+}
+
+TEST_F(MainMenuTest, ScreenPausesBeforeTheMenuIsRedrawn) {
+  WriteFile("kovra.dat", "");
+  device.Type("1");
+  EXPECT_EQ(RunProgram(), 255);
+  // An empty base lists nothing: one line end under the menu, then the pause.
+  EXPECT_EQ(Row(12), "Press any key to continue");
+  EXPECT_EQ(Row(1), "Velmora v1.0");
+}
+
+TEST_F(MainMenuTest, KeyAfterThePauseRedrawsTheMenu) {
+  WriteFile("kovra.dat", "");
+  device.Type("1x");
+  EXPECT_EQ(RunProgram(), 255);
+  EXPECT_EQ(Rows(11), kMenu);
+}
+
+}  // namespace

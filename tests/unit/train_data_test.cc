@@ -1,0 +1,177 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "console/helpers.h"
+#include "console/io_check.h"
+#include "tests/unit/console_fixture.h"
+#include "tests/unit/train_bytes.h"
+#include "trains/train_file.h"
+
+namespace {
+
+TEST(TrainRecordTest, FieldsLandOnTheirBytes) {
+  TrainRecord train = MakeTrain(0x1234, "AB", 0xBEEF, {5, 6}, {7, 8}, {9, 10}, 0xFFFF, 0x0102);
+  TrainRecordBytes bytes = EncodeTrain(train);
+  const std::vector<std::pair<size_t, uint8_t>> expected = {
+      {0, 0x34},  {1, 0x12},  {2, 2},     {3, 'A'},   {4, 'B'},   {5, 0},
+      {22, 0},    {23, 0xEF}, {24, 0xBE}, {25, 5},    {26, 6},    {27, 7},
+      {28, 8},    {29, 9},    {30, 10},   {31, 0xFF}, {32, 0xFF}, {33, 0x02},
+      {34, 0x01}};
+  for (auto [offset, value] : expected) EXPECT_EQ(bytes[offset], value) << "offset " << offset;
+  EXPECT_EQ(bytes.size(), 35u);
+}
+
+TEST(TrainRecordTest, DecodingKeepsTheDestRoomAsRead) {
+  TrainRecordBytes bytes;
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0xA0 + i);
+  bytes[2] = 3;
+  EXPECT_EQ(EncodeTrain(DecodeTrain(bytes)), bytes);
+  EXPECT_EQ(DestText(DecodeTrain(bytes).Dest), "\xA3\xA4\xA5");
+}
+
+TEST(TrainRecordTest, DamagedDestLengthStopsAtTheRoom) {
+  TrainRecordBytes bytes{};
+  bytes[2] = 200;
+  for (size_t i = 3; i < 23; ++i) bytes[i] = 'x';
+  bytes[23] = 'y';
+  EXPECT_EQ(DestText(DecodeTrain(bytes).Dest), std::string(20, 'x'));
+}
+
+class TrainFileTest : public ConsoleTest {};
+
+TEST_F(TrainFileTest, FindTrainTakesTheFirstMatchOnAllSixteenBits) {
+  WriteFile("kovra.dat", Records({MakeTrain(7), MakeTrain(65535), MakeTrain(7), MakeTrain(32768)}));
+  struct {
+    uint16_t number;
+    TrainIndex index;
+  } cases[] = {{7, 0}, {65535, 1}, {32768, 3}, {1, kNoTrain}, {32767, kNoTrain}};
+  for (auto c : cases) {
+    TrainIndex index = -2;
+    EXPECT_EQ(Run([&] { index = FindTrain(c.number); }), kReturned);
+    EXPECT_EQ(index, c.index) << c.number;
+    EXPECT_LT(TrainFile.file.fd, 0) << "left open";
+  }
+}
+
+TEST_F(TrainFileTest, EmptyBaseFindsNothing) {
+  WriteFile("kovra.dat", "");
+  TrainIndex index = 0;
+  EXPECT_EQ(Run([&] { index = FindTrain(0); }), kReturned);
+  EXPECT_EQ(index, kNoTrain);
+}
+
+TEST_F(TrainFileTest, ShortLastRecordStopsAScanWith100) {
+  WriteFile("kovra.dat", Records({MakeTrain(1), MakeTrain(2)}).substr(0, 60));
+  EXPECT_EQ(Run([] { FindTrain(1); }), kReturned);  // found before the short one
+  EXPECT_EQ(Run([] { FindTrain(2); }), 100);
+}
+
+TEST_F(TrainFileTest, EntryAtTheEndWritesOverAShortRecord) {
+  WriteFile("kovra.dat", Records({MakeTrain(1), MakeTrain(2)}).substr(0, 50));
+  EXPECT_EQ(Run([] {
+              OpenTrainFileAtEnd(TrainFile);
+              WriteTrain(MakeTrain(3));
+              CloseTrainFile();
+            }),
+            kReturned);
+  EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1), MakeTrain(3)}));
+}
+
+TEST_F(TrainFileTest, OpenFailuresGiveTheirErrorNumbers) {
+  EXPECT_EQ(Run([] { OpenTrainFile(); }), 2);
+  std::filesystem::create_directory("kovra.dat");
+  EXPECT_EQ(Run([] { OpenTrainFile(); }), 5);
+  std::filesystem::remove("kovra.dat");
+  WriteFile("kovra.dat", Records({MakeTrain(1)}));
+  chmod("kovra.dat", 0444);  // read-only, for root too
+  EXPECT_EQ(Run([] { OpenTrainFile(); }), 5);
+  EXPECT_FALSE(FileExists("kovra.dat"));
+  EXPECT_EQ(IoStatus, 0);
+  EXPECT_EQ(Run([] { CreateTrainFile(); }), 5);
+  EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1)}));
+}
+
+TEST_F(TrainFileTest, CreateNeverCutsAFileThatIsThere) {
+  WriteFile("kovra.dat", Records({MakeTrain(1)}));
+  EXPECT_EQ(Run([] { CreateTrainFile(); }), 5);
+  EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1)}));
+}
+
+TEST_F(TrainFileTest, OperationsOnAClosedFileGive103) {
+  const std::function<void()> operations[] = {
+      [] { SeekTrain(0); },
+      [] { TrainRecord train; ReadTrain(train); },
+      [] { WriteTrain(TrainRecord{}); },
+      [] { TrainFileAtEnd(); },
+      [] { TrainCount(); },
+      [] { CloseTrainFile(); },
+  };
+  for (const auto& operation : operations) {
+    IoStatus = 0;
+    EXPECT_EQ(Run(operation), 103);
+  }
+}
+
+TEST_F(TrainFileTest, FullDiskStopsWith101AndKeepsEarlierRecords) {
+  WriteFile("kovra.dat", Records({MakeTrain(1)}));
+  struct rlimit old_limit;
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 35 + 20;
+  std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  int stop = Run([] {
+    OpenTrainFileAtEnd(TrainFile);
+    WriteTrain(MakeTrain(2));
+  });
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(stop, 101);
+  std::string bytes = ReadFile("kovra.dat");
+  EXPECT_EQ(bytes.substr(0, 35), Records({MakeTrain(1)}));
+}
+
+TEST_F(TrainFileTest, DevFullStopsWith101) {
+  std::filesystem::create_symlink("/dev/full", "kovra.dat");
+  EXPECT_EQ(Run([] {
+              OpenTrainFile();
+              WriteTrain(MakeTrain(1));
+            }),
+            101);
+}
+
+TEST_F(TrainFileTest, SecondCopyIsRefusedWhileTheFirstHasTheBaseOpen) {
+  WriteFile("kovra.dat", Records({MakeTrain(1)}));
+  ASSERT_EQ(Run([] { OpenTrainFile(); }), kReturned);
+  pid_t child = fork();
+  if (child == 0) {
+    FileHandle other;
+    _exit(FileOpen(other, "kovra.dat"));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  CloseTrainFile();
+  FileHandle again;
+  EXPECT_EQ(FileOpen(again, "kovra.dat"), 0);
+  FileClose(again);
+}
+
+TEST_F(TrainFileTest, IndicesReachPastSixteenBits) {
+  std::string base = Records({MakeTrain(1)});
+  std::string many;
+  for (int i = 0; i < 40000; ++i) many += base;
+  many += Records({MakeTrain(2)});
+  WriteFile("kovra.dat", many);
+  TrainIndex index = 0;
+  EXPECT_EQ(Run([&] { index = FindTrain(2); }), kReturned);
+  EXPECT_EQ(index, 40000);
+}
+
+}  // namespace

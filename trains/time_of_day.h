@@ -1,0 +1,25 @@
+// Hours and minutes in two bytes: travel times, departures and arrivals.
+#ifndef VELMORA_TRAINS_TIME_OF_DAY_H_
+#define VELMORA_TRAINS_TIME_OF_DAY_H_
+
+#include <cstdint>
+#include <string>
+
+// Any byte values may stand in either field; nothing enforces a range.
+struct TimeOfDay {
+  uint8_t Minute = 0;
+  uint8_t Hour = 0;
+};
+
+// Two-digit hours, a colon and two-digit minutes, e.g. 07:05; larger values
+// are written whole (231:30).
+std::string FormatTime(TimeOfDay t);
+
+// Carries 60 minutes into the hour once, then wraps 24 hours once.
+void WrapTime(TimeOfDay& t);
+
+// A field where the operator types h:m at the cursor, asked again at the
+// same place until both parts convert; `t` ends up wrapped.
+void ReadTimeField(TimeOfDay& t);
+
+#endif  // VELMORA_TRAINS_TIME_OF_DAY_H_

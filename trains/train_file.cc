@@ -1,0 +1,75 @@
+#include "trains/train_file.h"
+
+#include "console/io_check.h"
+
+TrainFileHandle TrainFile;
+
+namespace {
+
+constexpr char kTrainFileName[] = "kovra.dat";
+
+void Fail(uint16_t error, Where where) {
+  IoStatus = error;
+  CheckIo(where);
+}
+
+}  // namespace
+
+void BindTrainFile() { TrainFile = TrainFileHandle{kTrainFileName, FileHandle{}}; }
+
+void OpenTrainFile(Where where) { Fail(FileOpen(TrainFile.file, TrainFile.name), where); }
+
+void CreateTrainFile(Where where) { Fail(FileCreate(TrainFile.file, TrainFile.name), where); }
+
+void OpenTrainFileAtEnd(TrainFileHandle& file, Where where) {
+  Fail(FileOpen(file.file, file.name), where);
+  SeekTrain(TrainCount());
+}
+
+TrainIndex TrainCount(Where where) {
+  int64_t length = 0;
+  uint16_t error = FileLength(TrainFile.file, length);
+  Fail(error == kErrorFileNotOpen ? error : 0, where);
+  return static_cast<TrainIndex>(length / static_cast<int64_t>(kTrainRecordSize));
+}
+
+void SeekTrain(TrainIndex index, Where where) {
+  Fail(FileSeek(TrainFile.file, int64_t{index} * static_cast<int64_t>(kTrainRecordSize)), where);
+}
+
+void ReadTrain(TrainRecord& record, Where where) {
+  TrainRecordBytes bytes;
+  uint16_t error = FileRead(TrainFile.file, bytes.data(), bytes.size());
+  if (error == 0) record = DecodeTrain(bytes);
+  Fail(error, where);
+}
+
+void WriteTrain(const TrainRecord& record, Where where) {
+  TrainRecordBytes bytes = EncodeTrain(record);
+  Fail(FileWrite(TrainFile.file, bytes.data(), bytes.size()), where);
+}
+
+bool TrainFileAtEnd(Where where) {
+  int64_t position = 0;
+  int64_t length = 0;
+  uint16_t error = FilePosition(TrainFile.file, position);
+  if (error == 0) error = FileLength(TrainFile.file, length);
+  Fail(error == kErrorFileNotOpen ? error : 0, where);
+  return position >= length;
+}
+
+void CloseTrainFile(Where where) { Fail(FileClose(TrainFile.file), where); }
+
+TrainIndex FindTrain(uint16_t number) {
+  TrainIndex index = kNoTrain;
+  OpenTrainFile();
+  bool found = false;
+  while (!TrainFileAtEnd() && !found) {
+    ++index;
+    TrainRecord record;
+    ReadTrain(record);
+    found = record.Number == number;
+  }
+  CloseTrainFile();
+  return found ? index : kNoTrain;
+}
