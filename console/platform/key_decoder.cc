@@ -1,12 +1,13 @@
 #include "console/platform/key_decoder.h"
 
-#include <cstring>
+#include <string_view>
 
 #include "console/platform/cp866.h"
 
 namespace {
 
 constexpr uint8_t kEsc = 27;
+// Longer than any key a terminal sends; past it a sequence is no key.
 constexpr size_t kMaxSequence = 32;
 
 // The PC scan codes of an extended key, plain and with one modifier held.
@@ -17,23 +18,31 @@ struct ScanCodes {
 enum Key { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
 
 constexpr ScanCodes kScanCodes[] = {
-    {72, 72, 141, 152},  {80, 80, 145, 160},  {75, 75, 115, 155},  {77, 77, 116, 157},
-    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},  {59, 84, 94, 104},   {60, 85, 95, 105},
-    {61, 86, 96, 106},   {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},
-    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},  {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140},
+    {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155},
+    {77, 77, 116, 157},   {71, 71, 119, 151},   {79, 79, 117, 159},
+    {73, 73, 132, 153},   {81, 81, 118, 161},   {82, 82, 146, 162},
+    {83, 83, 147, 163},   {59, 84, 94, 104},    {60, 85, 95, 105},
+    {61, 86, 96, 106},    {62, 87, 97, 107},    {63, 88, 98, 108},
+    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139},
+    {134, 136, 138, 140},
 };
-constexpr int kKeyCount = sizeof kScanCodes / sizeof kScanCodes[0];
 
-void Emit(std::vector<int>& keys, int key, int modifier) {
-  // The modifier parameter is 1 + Shift 1 + Alt 2 + Ctrl 4; a DOS key has
-  // one scan code, so Ctrl wins over Alt and Alt over Shift.
+void EmitExtended(std::vector<int>& keys, int scan_code) {
+  keys.push_back(0);
+  keys.push_back(scan_code);
+}
+
+// `modifier` is the terminal's 1 + Shift 1 + Alt 2 + Ctrl 4. A PC key has
+// one scan code however many modifiers are held, so Ctrl wins over Alt and
+// Alt over Shift.
+void EmitKey(std::vector<int>& keys, Key key, int modifier) {
   int held = modifier > 1 ? modifier - 1 : 0;
   const ScanCodes& codes = kScanCodes[key];
-  keys.push_back(0);
-  keys.push_back(held & 4 ? codes.ctrl : held & 2 ? codes.alt : held & 1 ? codes.shift
-                                                                         : codes.plain);
+  EmitExtended(keys, held & 4   ? codes.ctrl
+                     : held & 2 ? codes.alt
+                     : held & 1 ? codes.shift
+                                : codes.plain);
 }
 
 // The key a final byte names in "CSI 1;m X" or "SS3 X"; -1 if none.
@@ -50,7 +59,8 @@ int KeyOfFinal(char final_byte) {
   }
 }
 
-// The key of "CSI n ~"; -1 if none.
+// The key of "CSI n ~"; -1 if none. The gaps at 16 and 22 are the
+// terminal's, not ours.
 int KeyOfNumber(int n) {
   switch (n) {
     case 1: case 7: return kHome;
@@ -61,25 +71,32 @@ int KeyOfNumber(int n) {
     case 6: return kPgDn;
     case 11: case 12: case 13: case 14: case 15: return kF1 + (n - 11);
     case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + (n - 17);
-    case 23: return kF1 + 10;
-    case 24: return kF1 + 11;
+    case 23: case 24: return kF1 + 10 + (n - 23);
     default: return -1;
   }
 }
 
-// A whole CSI sequence: "\x1b[" parameters, final byte. Unknown ones give
-// nothing.
-void DecodeCsi(const std::string& sequence, std::vector<int>& keys) {
+// A whole sequence: Esc, '[' or 'O', parameters, final byte. Anything not
+// known gives nothing, so that no part of it reaches a field as text.
+void DecodeSequence(std::string_view sequence, std::vector<int>& keys) {
   char final_byte = sequence.back();
-  std::string params = sequence.substr(2, sequence.size() - 3);
-  if (params.size() == 1 && params[0] == '[') {  // the Linux console's F1..F5
-    if (final_byte >= 'A' && final_byte <= 'E') Emit(keys, kF1 + (final_byte - 'A'), 1);
+  std::string_view params = sequence.substr(2, sequence.size() - 3);
+  if (sequence[1] == 'O') {
+    int key = params.empty() ? KeyOfFinal(final_byte) : -1;
+    if (key >= 0) EmitKey(keys, static_cast<Key>(key), 1);
     return;
   }
-  int numbers[2] = {0, 1};
+  if (params == "[") {  // the Linux console's F1..F5
+    if (final_byte >= 'A' && final_byte <= 'E') {
+      EmitKey(keys, static_cast<Key>(kF1 + (final_byte - 'A')), 1);
+    }
+    return;
+  }
+  if (params.empty() && final_byte == 'Z') return EmitExtended(keys, 15);
+  int numbers[2] = {0, 1};  // the key's number and the modifier
   int count = 0;
   for (char c : params) {
-    if (c == ';' && count < 1) {
+    if (c == ';' && count == 0) {
       count = 1;
       numbers[1] = 0;
     } else if (c >= '0' && c <= '9' && numbers[count] < 1000) {
@@ -88,24 +105,24 @@ void DecodeCsi(const std::string& sequence, std::vector<int>& keys) {
       return;
     }
   }
-  if (final_byte == 'Z' && params.empty()) {
-    keys.push_back(0);
-    keys.push_back(15);  // Shift-Tab
-    return;
+  int key = -1;
+  if (final_byte == '~') {
+    key = KeyOfNumber(numbers[0]);
+  } else if (params.empty() || numbers[0] == 1) {
+    key = KeyOfFinal(final_byte);
   }
-  int key = final_byte == '~' ? KeyOfNumber(numbers[0]) : KeyOfFinal(final_byte);
-  if (final_byte != '~' && !params.empty() && numbers[0] != 1) key = -1;
-  if (key >= 0 && key < kKeyCount) Emit(keys, key, numbers[1]);
+  if (key >= 0) EmitKey(keys, static_cast<Key>(key), numbers[1]);
 }
 
-// Alt with a letter, a digit, "-" or "=": the scan code of that key.
+// Alt with a letter, a digit, '-' or '=': the scan code of that key; -1
+// for any other byte.
 int AltScanCode(uint8_t byte) {
-  static const char kRows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const int kRowStart[] = {16, 30, 44};
+  constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr int kRowStart[] = {16, 30, 44};
   if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte - 'A' + 'a');
   for (int row = 0; row < 3; ++row) {
-    const char* at = byte ? std::strchr(kRows[row], byte) : nullptr;
-    if (at) return kRowStart[row] + static_cast<int>(at - kRows[row]);
+    size_t at = kRows[row].find(static_cast<char>(byte));
+    if (at != std::string_view::npos) return kRowStart[row] + static_cast<int>(at);
   }
   if (byte >= '1' && byte <= '9') return 120 + (byte - '1');
   if (byte == '0') return 129;
@@ -114,6 +131,8 @@ int AltScanCode(uint8_t byte) {
   return -1;
 }
 
+// The length of the UTF-8 character that `lead` begins; 0 for a byte that
+// begins none.
 size_t Utf8Length(uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -121,12 +140,14 @@ size_t Utf8Length(uint8_t lead) {
   return 0;
 }
 
-void DecodeUtf8(const std::string& bytes, std::vector<int>& keys) {
+void DecodeUtf8(std::string_view bytes, std::vector<int>& keys) {
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   char32_t ch = static_cast<uint8_t>(bytes[0]) & (0x7F >> bytes.size());
-  for (size_t i = 1; i < bytes.size(); ++i) ch = ch << 6 | (static_cast<uint8_t>(bytes[i]) & 0x3F);
-  // Overlong forms and surrogates are no characters; neither maps to a byte.
+  for (char c : bytes.substr(1)) ch = ch << 6 | (static_cast<uint8_t>(c) & 0x3F);
+  // An overlong form is no character, though it would decode to a letter.
+  if (ch < kSmallest[bytes.size()]) return;
   int byte = Cp866FromUnicode(ch);
-  if (byte >= 0x80) keys.push_back(byte);
+  if (byte >= 0) keys.push_back(byte);
 }
 
 void DecodePlain(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
@@ -146,8 +167,8 @@ void DecodePlain(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
   }
 }
 
-// Adds `byte` to a pending escape sequence; false when the byte cannot
-// belong to it, and the sequence was dealt with.
+// Adds `byte` to the pending escape sequence; false when the byte cannot
+// belong to it, so the sequence is over and the byte is a key of its own.
 bool ContinueEscape(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
   std::string& seq = decoder.pending;
   if (seq.size() == 1) {
@@ -161,31 +182,23 @@ bool ContinueEscape(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
       keys.push_back(kEsc);
       return false;
     }
-    keys.push_back(0);
-    keys.push_back(alt);
+    EmitExtended(keys, alt);
     return true;
   }
-  if (seq[1] == 'O') {  // SS3: one final byte
-    seq.clear();
-    int key = KeyOfFinal(static_cast<char>(byte));
-    if (key >= 0) Emit(keys, key, 1);
-    return key >= 0 || (byte >= 0x40 && byte <= 0x7E);
-  }
-  bool linux_f_key = seq.size() == 2 && byte == '[';
-  // A sequence that grows past kMaxSequence is no key: the rest of it is
-  // swallowed up to its final byte, and it is dropped whole.
-  bool runaway = seq.size() >= kMaxSequence;
-  if (linux_f_key || (byte >= 0x20 && byte <= 0x3F)) {
-    if (!runaway) seq += static_cast<char>(byte);
+  // A sequence that grows past kMaxSequence is swallowed up to its final
+  // byte and dropped whole, rather than cut and shown as text.
+  bool fits = seq.size() < kMaxSequence;
+  if ((seq == "\x1b[" && byte == '[') || (byte >= 0x20 && byte <= 0x3F)) {
+    if (fits) seq += static_cast<char>(byte);
     return true;
   }
   if (byte >= 0x40 && byte <= 0x7E) {
     seq += static_cast<char>(byte);
-    if (!runaway) DecodeCsi(seq, keys);
+    if (fits) DecodeSequence(seq, keys);
     seq.clear();
     return true;
   }
-  seq.clear();  // broken: dropped, and the byte starts afresh
+  seq.clear();  // broken by a control byte: Esc, Ctrl-C or Enter still count
   return false;
 }
 
@@ -215,12 +228,14 @@ void DecodeTimePassed(KeyDecoder& decoder, int ms, std::vector<int>& keys) {
   if (decoder.waited_ms >= kEscapeWaitMs) DecodeEnd(decoder, keys);
 }
 
+// Esc and "Esc O" alone are keys a person typed: Esc, and Alt+O, since a
+// terminal sends the rest of an SS3 key at once. "Esc [" alone is dropped:
+// Alt+[ has no key character in the program.
 void DecodeEnd(KeyDecoder& decoder, std::vector<int>& keys) {
   if (decoder.pending == "\x1b") {
     keys.push_back(kEsc);
-  } else if (decoder.pending == "\x1bO") {  // Alt+O, not the start of SS3
-    keys.push_back(0);
-    keys.push_back(24);
+  } else if (decoder.pending == "\x1bO") {
+    EmitExtended(keys, AltScanCode('O'));
   }
   decoder.pending.clear();
   decoder.waited_ms = 0;

@@ -13,7 +13,6 @@ void ScriptedDevice::PressExtended(int scan_code) {
 
 int ScriptedDevice::Show(const ScreenModel& screen) {
   if (!ended_) shown = screen;
-  ++show_calls;
   return fail_writes_with;
 }
 

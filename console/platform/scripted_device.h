@@ -24,7 +24,6 @@ class ScriptedDevice : public ConsoleDevice {
   bool Pump(std::deque<int>& keys, bool wait) override;
 
   ScreenModel shown;     // the screen as last shown
-  int show_calls = 0;
   int fail_writes_with = 0;  // when not 0, every write fails with this number
   size_t keys_left() const { return queued_.size(); }
 

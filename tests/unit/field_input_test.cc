@@ -15,6 +15,10 @@ struct NumberCase {
   int expected;       // the value, or -(exit code) for a stop
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.typed));
+}
+
 constexpr int kStop106 = -106;
 
 const NumberCase kNumberCases[] = {

@@ -21,6 +21,8 @@ struct DecodeCase {
   std::vector<int> keys;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 const DecodeCase kCases[] = {
     {"ascii", "aZ0 ~", {'a', 'Z', '0', ' ', '~'}},
     {"enter", "\r", {13}},

@@ -33,6 +33,10 @@ struct TimeFieldCase {
   const char* stored;
 };
 
+void PrintTo(const TimeFieldCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.typed));
+}
+
 const TimeFieldCase kTimeFieldCases[] = {
     {"7:5\r", "07:05"},
     {"24:00\r", "00:00"},

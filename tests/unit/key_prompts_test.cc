@@ -1,0 +1,145 @@
+#include "console/key_prompts.h"
+
+#include <gtest/gtest.h>
+
+#include "console/output.h"
+#include "console/platform/console.h"
+#include "console/platform/key_decoder.h"
+#include "tests/unit/console_fixture.h"
+
+namespace {
+
+using KeyPromptsTest = ConsoleTest;
+
+TEST_F(KeyPromptsTest, GetKeyInSetDropsOtherKeysAndBothHalvesOfAnExtendedKey) {
+  device.Type("xq");
+  device.PressExtended(72);  // up arrow: 0 then "H"
+  device.PressExtended(49);  // Alt+N: 0 then "1", which is in the set
+  int key = 0;
+  EXPECT_EQ(Run([&] { key = GetKeyInSet(MakeKeySet({'1', '2'})); }), kReturned);
+  EXPECT_EQ(key, '1');
+  EXPECT_EQ(device.keys_left(), 0u);
+  EXPECT_EQ(Row(1), "");
+}
+
+TEST_F(KeyPromptsTest, AskYesNoTakesOnlyItsTenKeys) {
+  struct {
+    int key;
+    bool yes;
+  } answers[] = {{13, true},  {'Y', true},  {'y', true},  {141, true},  {173, true},
+                 {27, false}, {'N', false}, {'n', false}, {146, false}, {226, false}};
+  for (auto answer : answers) {
+    device.Type("a\x8e\xae\x89");  // a, Cyrillic O, o and Y are no answer
+    device.Press(answer.key);
+    bool yes = !answer.yes;
+    EXPECT_EQ(Run([&] { yes = AskYesNo("Sure? "); }), kReturned);
+    EXPECT_EQ(yes, answer.yes) << answer.key;
+    EXPECT_EQ(device.keys_left(), 0u);
+  }
+}
+
+TEST_F(KeyPromptsTest, AskYesNoErasesItselfAndReturnsToWhereItBegan) {
+  WriteScreen("Question: ");
+  device.Press('y');
+  EXPECT_EQ(Run([] { AskYesNo("Continue [y,n] ?"); }), kReturned);
+  EXPECT_EQ(Row(1), "Question:");
+  EXPECT_EQ(ConsoleScreen().column, 11);
+  EXPECT_EQ(ConsoleScreen().row, 1);
+}
+
+TEST_F(KeyPromptsTest, AskYesNoErasesTheRowsItsLineBreaksReached) {
+  WriteScreen("above\r\n");
+  device.Press('n');
+  EXPECT_EQ(Run([] { AskYesNo("\r\nContinue [y,n] ?"); }), kReturned);
+  EXPECT_EQ(Rows(3), (std::vector<std::string>{"above", "", ""}));
+  EXPECT_EQ(ConsoleScreen().row, 2);
+  EXPECT_EQ(ConsoleScreen().column, 1);
+}
+
+TEST_F(KeyPromptsTest, EmptyQuestionStillWritesItsLineEnd) {
+  WriteScreen("abc");
+  device.Press(13);
+  EXPECT_EQ(Run([] { EXPECT_TRUE(AskYesNo("")); }), kReturned);
+  EXPECT_EQ(Row(1), "abc");
+  EXPECT_EQ(device.shown.row, 2);  // the line end was written
+  EXPECT_EQ(ConsoleScreen().row, 1);
+  EXPECT_EQ(ConsoleScreen().column, 4);
+}
+
+TEST_F(KeyPromptsTest, WaitAnyKeyErasesItsPromptAndEndsTheLine) {
+  WriteScreen("text\r\n");
+  device.Type("q");
+  EXPECT_EQ(Run(WaitAnyKey), kReturned);
+  EXPECT_EQ(Rows(2), (std::vector<std::string>{"text", ""}));
+  EXPECT_EQ(ConsoleScreen().row, 3);
+  EXPECT_EQ(ConsoleScreen().column, 1);
+}
+
+TEST_F(KeyPromptsTest, ExtendedKeyAtThePauseLeavesItsScanCodeWaiting) {
+  device.PressExtended(80);
+  int next = 0;
+  EXPECT_EQ(Run([&] {
+              WaitAnyKey();
+              next = NextKeyChar();
+            }),
+            kReturned);
+  EXPECT_EQ(next, 80);
+}
+
+TEST_F(KeyPromptsTest, PauseShowsItsPromptWhileItWaits) {
+  EXPECT_EQ(Run(WaitAnyKey), 255);
+  EXPECT_EQ(Row(1), "Press any key to continue");
+}
+
+TEST_F(KeyPromptsTest, BreakAtAPromptStopsWith255) {
+  device.Press(kKeyBreak);
+  EXPECT_EQ(Run([] { AskYesNo("Sure? "); }), 255);
+}
+
+using LineEditorTest = ConsoleTest;
+
+TEST_F(LineEditorTest, BackspaceAndEscEraseTheirEcho) {
+  WriteScreen("> ");
+  device.Type("abc\b\bx\x1b" "yz\b");
+  EXPECT_EQ(Run([] {
+              std::string line;
+              ConsoleIn(line);
+            }),
+            255);
+  EXPECT_EQ(Row(1), "> y");
+  EXPECT_EQ(device.shown.column, 4);
+}
+
+TEST_F(LineEditorTest, BackspaceTakesBackAWrappedCharacter) {
+  MoveCursor(79, 1);
+  device.Type("ab\b\b");
+  EXPECT_EQ(Run([] {
+              std::string line;
+              ConsoleIn(line);
+            }),
+            255);
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(device.shown.column, 79);
+  EXPECT_EQ(device.shown.row, 1);
+}
+
+TEST_F(LineEditorTest, EnterEchoesCrLfAndEndsTheLine) {
+  device.Type("hi\x1a\t\r");
+  std::string line;
+  EXPECT_EQ(Run([&] { ConsoleIn(line); }), kReturned);
+  EXPECT_EQ(line, "hi\r\n");
+  EXPECT_EQ(device.shown.row, 2);
+  EXPECT_EQ(device.shown.column, 1);
+}
+
+TEST_F(LineEditorTest, FailedEchoIsReported) {
+  device.fail_writes_with = 162;
+  device.Type("a\r");
+  std::string line;
+  int error = 0;
+  EXPECT_EQ(Run([&] { error = ConsoleIn(line); }), kReturned);
+  EXPECT_EQ(error, 162);
+}
+
+}  // namespace
