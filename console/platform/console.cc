@@ -25,8 +25,10 @@ void BreakIfPending() {
   if (std::find(keys.begin(), keys.end(), kKeyBreak) != keys.end()) BreakStop();
 }
 
+// Waiting for a key that will never come ends the program as at break; a
+// look without waiting only takes what has arrived.
 void PumpKeys(bool wait) {
-  if (!device->Pump(keys, wait)) BreakStop();
+  if (!device->Pump(keys, wait) && wait) BreakStop();
   BreakIfPending();
 }
 

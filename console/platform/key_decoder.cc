@@ -92,7 +92,10 @@ void DecodeSequence(std::string_view sequence, std::vector<int>& keys) {
     }
     return;
   }
-  if (params.empty() && final_byte == 'Z') return EmitExtended(keys, 15);
+  if (params.empty() && final_byte == 'Z') {  // Shift-Tab
+    EmitExtended(keys, 15);
+    return;
+  }
   int numbers[2] = {0, 1};  // the key's number and the modifier
   int count = 0;
   for (char c : params) {
@@ -198,7 +201,7 @@ bool ContinueEscape(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
     seq.clear();
     return true;
   }
-  seq.clear();  // broken by a control byte: Esc, Ctrl-C or Enter still count
+  seq.clear();  // broken by a byte no sequence holds: Esc, Ctrl-C or Enter still count
   return false;
 }
 

@@ -21,6 +21,7 @@ constexpr int kOutputFd = STDOUT_FILENO;
 // The terminal as it was found, for every way out, signal handlers included.
 struct termios saved_modes;
 bool modes_saved = false;
+volatile sig_atomic_t output_taken = 0;  // autowrap is off and must come back
 volatile sig_atomic_t window_changed = 0;
 
 // Autowrap back on (DECAWM), for the shell that follows.
@@ -30,10 +31,12 @@ const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
                              SIGBUS,  SIGILL, SIGFPE,  SIGABRT};
 
 void RestoreTerminal() {
-  if (!modes_saved) return;
-  ssize_t ignored = write(kOutputFd, kResetOutput, sizeof kResetOutput - 1);
-  (void)ignored;
-  tcsetattr(kInputFd, TCSAFLUSH, &saved_modes);  // drops unread keys too
+  if (output_taken) {
+    output_taken = 0;
+    ssize_t ignored = write(kOutputFd, kResetOutput, sizeof kResetOutput - 1);
+    (void)ignored;
+  }
+  if (modes_saved) tcsetattr(kInputFd, TCSAFLUSH, &saved_modes);  // drops unread keys too
 }
 
 // Only async-signal-safe work: give the terminal back, then die of the same
@@ -94,6 +97,7 @@ TerminalDevice::TerminalDevice() {
   EnterRawMode();
   window_changed = 1;  // learn the window's size at the first draw
   // Autowrap off (DECAWM), so a character in the last cell never scrolls.
+  output_taken = 1;
   WriteAll("\x1b[?7l");
 }
 
