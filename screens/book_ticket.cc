@@ -53,9 +53,7 @@ void BookTicket() {
   if (index != kNoTrain) {
     ClearScreen();
     TrainRecord train;
-    OpenTrainFile();
-    SeekTrain(index);
-    ReadTrain(train);
+    OpenTrainAt(index, train);
     if (train.Seat != 0) {
       WriteTicket(train);
       --train.Seat;

@@ -20,9 +20,7 @@ void ShowDetails() {
   if (index != kNoTrain) {
     ClearScreen();
     TrainRecord train;
-    OpenTrainFile();
-    SeekTrain(index);
-    ReadTrain(train);
+    OpenTrainAt(index, train);
     CloseTrainFile();
     WriteScreen(std::string("Train information") + kLineEnd + kLineEnd);
     WriteDetailLine("Number:      ", NumberText(train.Number));

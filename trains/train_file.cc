@@ -60,6 +60,12 @@ bool TrainFileAtEnd(Where where) {
 
 void CloseTrainFile(Where where) { Fail(FileClose(TrainFile.file), where); }
 
+void OpenTrainAt(TrainIndex index, TrainRecord& record) {
+  OpenTrainFile();
+  SeekTrain(index);
+  ReadTrain(record);
+}
+
 TrainIndex FindTrain(uint16_t number) {
   TrainIndex index = kNoTrain;
   OpenTrainFile();

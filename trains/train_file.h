@@ -42,4 +42,8 @@ void CloseTrainFile(Where where = Where::current());
 // closes the file itself.
 TrainIndex FindTrain(uint16_t number);
 
+// Opens the file and reads the record at `index` into `record`; the file
+// stays open, positioned behind it.
+void OpenTrainAt(TrainIndex index, TrainRecord& record);
+
 #endif  // VELMORA_TRAINS_TRAIN_FILE_H_

@@ -1,5 +1,6 @@
 #include "console/field_input.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "console/helpers.h"
@@ -9,6 +10,8 @@
 #include "tests/unit/console_fixture.h"
 
 namespace {
+
+using ::testing::MatchesRegex;
 
 struct NumberCase {
   const char* typed;  // keys, Enter included
@@ -100,9 +103,24 @@ TEST_F(FieldInputTest, InvalidNumberReportIsWrittenAtTheCursor) {
   device.Type("abc\r");
   EXPECT_EQ(Run([] { ReadNumberLine(); }), 106);
   EXPECT_EQ(Row(1), "Number: abc");
-  EXPECT_TRUE(Row(2).starts_with("Runtime error 106 at "));
-  EXPECT_EQ(Row(2).size(), std::string("Runtime error 106 at 0000:0000.").size());
+  EXPECT_THAT(Row(2), MatchesRegex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\."));
   EXPECT_EQ(device.shown.row, 3);
+  EXPECT_EQ(device.shown.column, 1);
+}
+
+TEST_F(FieldInputTest, SameFailedCheckGivesTheSameLocation) {
+  std::string reports[2];
+  for (std::string& report : reports) {
+    InitConsole(device);
+    device.Type("x\r");
+    EXPECT_EQ(Run([] { ReadNumberLine(); }), 106);
+    report = Row(2);
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+  InitConsole(device);
+  device.Type("y\r");
+  EXPECT_EQ(Run([] { ReadNumberLine(); }), 106);  // another place, another location
+  EXPECT_NE(Row(2), reports[0]);
 }
 
 TEST_F(FieldInputTest, TextFieldCutsKeepsBlanksAndTakesEnterAlone) {

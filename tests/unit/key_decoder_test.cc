@@ -7,93 +7,197 @@
 
 namespace {
 
-std::vector<int> Decode(const std::string& bytes) {
-  KeyDecoder decoder;
-  std::vector<int> keys;
+using Keys = std::vector<int>;
+
+void Feed(KeyDecoder& decoder, const std::string& bytes, Keys& keys) {
   for (char c : bytes) DecodeByte(decoder, static_cast<uint8_t>(c), keys);
-  DecodeEnd(decoder, keys);
-  return keys;
 }
 
 struct DecodeCase {
   const char* name;
   std::string bytes;
-  std::vector<int> keys;
+  Keys keys;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+// Whole keys: each is delivered as soon as its last byte arrives, with no
+// wait and no end of input needed.
+class CompleteInputTest : public ::testing::TestWithParam<DecodeCase> {};
 
-const DecodeCase kCases[] = {
+TEST_P(CompleteInputTest, GivesTheKeysAtOnce) {
+  KeyDecoder decoder;
+  Keys keys;
+  Feed(decoder, GetParam().bytes, keys);
+  EXPECT_EQ(keys, GetParam().keys) << GetParam().name;
+  EXPECT_FALSE(DecoderPending(decoder)) << GetParam().name;
+}
+
+const DecodeCase kTextCases[] = {
     {"ascii", "aZ0 ~", {'a', 'Z', '0', ' ', '~'}},
-    {"enter", "\r", {13}},
-    {"lf is enter", "\n", {13}},
-    {"crlf is one enter", "\r\n\n", {13, 13}},
-    {"backspace", "\x7f\x08", {8, 8}},
+    {"cr", "\r", {13}},
+    {"lf", "\n", {13}},
+    {"crlf is one enter", "a\r\nb", {'a', 13, 'b'}},
+    {"only the lf right after cr goes", "\r\n\n\r\r\n", {13, 13, 13, 13}},
+    {"lf then cr are two", "\n\r", {13, 13}},
+    {"backspace and delete", "\x7f\x08", {8, 8}},
     {"ctrl-c is break", "\x03", {kKeyBreak}},
-    {"other controls", "\t\x1a\x01", {9, 26, 1}},
-    {"nul dropped", std::string("\0a", 2), {'a'}},
+    {"other controls", "\t\x1a\x01\x1f", {9, 26, 1, 31}},
+    {"nul dropped", std::string("\0a\0", 3), {'a'}},
     {"cyrillic en and te", "НнТт", {141, 173, 146, 226}},
     {"yo", "Ёё", {240, 241}},
-    {"box drawing", "╬", {206}},
-    {"outside the code page", "€x☺", {'x'}},
-    {"broken utf-8", "\xd0x\xbf\xc0\x80y\xe2\x82", {'x', 'y'}},
-    {"overlong", "\xe0\x81\x81z", {'z'}},
+    {"graphics and signs", "░╬№\u00a0", {176, 206, 252, 255}},
+    {"outside the code page", "€xä☺😀", {'x'}},
+    {"lone continuation", "\x80\xbfx", {'x'}},
+    {"invalid leads", "\xc0\xc1\xf5\xffx", {'x'}},
+    {"truncated by ascii", "\xd0x\xe2\x82y", {'x', 'y'}},
+    {"truncated by a lead", "\xd0\xd0\x9d", {141}},
+    {"truncated by esc", "\xd0\x1b[A", {0, 72}},
+    {"overlong", "\xc0\x80\xe0\x90\x90\xf0\x80\x90\x90z", {'z'}},
+    {"surrogate", "\xed\xa0\x80z", {'z'}},
+};
+INSTANTIATE_TEST_SUITE_P(Text, CompleteInputTest, ::testing::ValuesIn(kTextCases));
+
+const DecodeCase kExtendedCases[] = {
     {"arrows csi", "\x1b[A\x1b[B\x1b[C\x1b[D", {0, 72, 0, 80, 0, 77, 0, 75}},
-    {"arrows ss3", "\x1bOA\x1bOD", {0, 72, 0, 75}},
-    {"ctrl and alt arrows", "\x1b[1;5A\x1b[1;3B\x1b[1;2C\x1b[1;7D", {0, 141, 0, 160, 0, 77, 0, 115}},
+    {"arrows ss3", "\x1bOA\x1bOB\x1bOC\x1bOD", {0, 72, 0, 80, 0, 77, 0, 75}},
     {"home end", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
      {0, 71, 0, 79, 0, 71, 0, 79, 0, 71, 0, 79, 0, 71, 0, 79}},
     {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0, 82, 0, 83, 0, 73, 0, 81}},
-    {"ctrl pgup, alt del", "\x1b[5;5~\x1b[3;3~", {0, 132, 0, 163}},
+    {"shift arrows are plain", "\x1b[1;2A\x1b[1;2B\x1b[1;2C\x1b[1;2D", {0, 72, 0, 80, 0, 77, 0, 75}},
+    {"ctrl arrows", "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D", {0, 141, 0, 145, 0, 116, 0, 115}},
+    {"alt arrows", "\x1b[1;3A\x1b[1;3B\x1b[1;3C\x1b[1;3D", {0, 152, 0, 160, 0, 157, 0, 155}},
+    {"shift home end are plain", "\x1b[1;2H\x1b[4;2~", {0, 71, 0, 79}},
+    {"ctrl home end", "\x1b[1;5H\x1b[1;5F\x1b[1;5~\x1b[8;5~", {0, 119, 0, 117, 0, 119, 0, 117}},
+    {"alt home end", "\x1b[1;3H\x1b[1;3F", {0, 151, 0, 159}},
+    {"modified pgup pgdn", "\x1b[5;2~\x1b[5;5~\x1b[6;5~\x1b[5;3~\x1b[6;3~",
+     {0, 73, 0, 132, 0, 118, 0, 153, 0, 161}},
+    {"modified ins del", "\x1b[2;2~\x1b[2;5~\x1b[3;5~\x1b[2;3~\x1b[3;3~",
+     {0, 82, 0, 146, 0, 147, 0, 162, 0, 163}},
+    {"explicit no modifier", "\x1b[1;1A\x1b[3;1~", {0, 72, 0, 83}},
+    {"ctrl beats alt beats shift", "\x1b[1;6A\x1b[1;7A\x1b[1;8A\x1b[1;4A\x1b[1;4P",
+     {0, 141, 0, 141, 0, 141, 0, 152, 0, 104}},
     {"f1-f4 ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
-    {"f1-f4 csi", "\x1b[11~\x1b[14~\x1b[1;2P\x1b[1;5S", {0, 59, 0, 62, 0, 84, 0, 97}},
-    {"linux console f1-f5", "\x1b[[A\x1b[[E", {0, 59, 0, 63}},
+    {"f1-f4 csi tilde", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {0, 59, 0, 60, 0, 61, 0, 62}},
+    {"f1-f4 csi with modifier", "\x1b[1;2P\x1b[1;2Q\x1b[1;5R\x1b[1;3S", {0, 84, 0, 85, 0, 96, 0, 107}},
+    {"f1-f4 tilde with modifier", "\x1b[11;5~\x1b[14;3~", {0, 94, 0, 107}},
+    {"linux console f1-f5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
     {"f5-f12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
      {0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0, 133, 0, 134}},
-    {"modified f11 f12", "\x1b[23;2~\x1b[24;5~\x1b[23;3~", {0, 135, 0, 138, 0, 139}},
+    {"modified f5-f10", "\x1b[15;2~\x1b[17;3~\x1b[21;5~\x1b[20;2~", {0, 88, 0, 109, 0, 103, 0, 92}},
+    {"modified f11 f12", "\x1b[23;2~\x1b[24;2~\x1b[23;5~\x1b[24;5~\x1b[23;3~\x1b[24;3~",
+     {0, 135, 0, 136, 0, 137, 0, 138, 0, 139, 0, 140}},
     {"shift-tab", "\x1b[Z", {0, 15}},
-    {"alt letters and digits", "\x1bq\x1bM\x1b" "1\x1b" "0\x1b-\x1b=", {0, 16, 0, 50, 0, 120, 0, 129, 0, 130, 0, 131}},
-    {"alt n is the digit 1", "\x1bn", {0, 49}},
-    {"esc then enter", "\x1b\r", {27, 13}},
-    {"esc esc", "\x1b\x1b", {27, 27}},
-    {"esc then a sign", "\x1b!", {27, '!'}},
-    {"unknown csi dropped whole", "\x1b[99~a\x1b[?1049hb\x1b[<0;1;2Mc", {'a', 'b', 'c'}},
-    {"unknown ss3 dropped", "\x1bOzd", {'d'}},
-    {"broken csi, next key kept", "\x1b[1\x1b[A", {0, 72}},
-    {"runaway csi dropped", "\x1b[" + std::string(40, '1') + "~e", {'e'}},
-    {"lone esc at the end", "\x1b", {27}},
 };
+INSTANTIATE_TEST_SUITE_P(ExtendedKeys, CompleteInputTest, ::testing::ValuesIn(kExtendedCases));
 
-class KeyDecoderTableTest : public ::testing::TestWithParam<DecodeCase> {};
+const DecodeCase kEscCases[] = {
+    {"alt upper case letters", "\x1bQ\x1bM\x1bX", {0, 16, 0, 50, 0, 45}},
+    {"esc then enter", "\x1b\r", {27, 13}},
+    {"esc then crlf", "\x1b\r\n", {27, 13}},
+    {"esc then a sign", "\x1b!\x1b~", {27, '!', 27, '~'}},
+    {"esc then controls", "\x1b\t\x1b\x7f\x1b\x03", {27, 9, 27, 8, 27, kKeyBreak}},
+    {"esc then cyrillic", "\x1bН", {27, 141}},
+    {"esc esc starts over", "\x1b\x1b[A", {27, 0, 72}},
+};
+INSTANTIATE_TEST_SUITE_P(Esc, CompleteInputTest, ::testing::ValuesIn(kEscCases));
 
-TEST_P(KeyDecoderTableTest, GivesTheKeyCharacters) {
-  EXPECT_EQ(Decode(GetParam().bytes), GetParam().keys) << GetParam().name;
+const DecodeCase kBrokenCases[] = {
+    {"unknown number", "\x1b[99~a\x1b[16~b\x1b[0~c", {'a', 'b', 'c'}},
+    {"private and mouse reports", "\x1b[?1049ha\x1b[<0;1;2Mb\x1b[>1c", {'a', 'b'}},
+    {"unknown final", "\x1b[1;5Xa\x1b[1Zb\x1b[[Fc", {'a', 'b', 'c'}},
+    {"letter final after a number other than 1", "\x1b[2;5Aa\x1b[;5Ab", {'a', 'b'}},
+    {"three parameters", "\x1b[1;2;3Aa", {'a'}},
+    {"intermediate byte", "\x1b[ Aa\x1b[1 ~b", {'a', 'b'}},
+    {"unknown ss3", "\x1bOza\x1bO~b", {'a', 'b'}},
+    {"ss3 with parameters", "\x1bO2Pa\x1bO1;5Ab", {'a', 'b'}},
+    {"broken by esc", "\x1b[1\x1b[A", {0, 72}},
+    {"broken by enter", "\x1b[1;\r\x1bO\r", {13, 13}},
+    {"broken by break", "\x1b[\x03", {kKeyBreak}},
+    {"broken by utf-8", "\x1b[1Н", {141}},
+    {"runaway", "\x1b[" + std::string(40, '1') + "~a\x1b[" + std::string(40, ';') + "Ab", {'a', 'b'}},
+};
+INSTANTIATE_TEST_SUITE_P(Broken, CompleteInputTest, ::testing::ValuesIn(kBrokenCases));
+
+TEST(AltKeyTest, LettersDigitsAndSignsGiveTheirScanCodes) {
+  struct {
+    const char* bytes;
+    int first_scan_code;
+  } rows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890-=", 120}};
+  for (const auto& row : rows) {
+    for (int i = 0; row.bytes[i] != '\0'; ++i) {
+      KeyDecoder decoder;
+      Keys keys;
+      Feed(decoder, std::string("\x1b") + row.bytes[i], keys);
+      EXPECT_EQ(keys, (Keys{0, row.first_scan_code + i})) << "Alt+" << row.bytes[i];
+    }
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTableTest, ::testing::ValuesIn(kCases));
+// Input that stops short: the end of input and a wait of kEscapeWaitMs
+// settle it the same way, and the decoder is then ready for the next key.
+class UnfinishedInputTest : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST(KeyDecoderTest, LoneEscWaitsFiftyMilliseconds) {
+TEST_P(UnfinishedInputTest, EndSettlesIt) {
   KeyDecoder decoder;
-  std::vector<int> keys;
-  DecodeByte(decoder, 27, keys);
-  DecodeTimePassed(decoder, 49, keys);
+  Keys keys;
+  Feed(decoder, GetParam().bytes, keys);
+  EXPECT_TRUE(DecoderPending(decoder));
+  DecodeEnd(decoder, keys);
+  EXPECT_EQ(keys, GetParam().keys) << GetParam().name;
+  EXPECT_FALSE(DecoderPending(decoder));
+}
+
+TEST_P(UnfinishedInputTest, WaitSettlesItAndTheNextKeyIsItsOwn) {
+  KeyDecoder decoder;
+  Keys keys;
+  Feed(decoder, GetParam().bytes, keys);
+  DecodeTimePassed(decoder, kEscapeWaitMs, keys);
+  EXPECT_EQ(keys, GetParam().keys) << GetParam().name;
+  EXPECT_FALSE(DecoderPending(decoder));
+  keys.clear();
+  Feed(decoder, "A", keys);
+  EXPECT_EQ(keys, Keys{'A'}) << GetParam().name;
+}
+
+const DecodeCase kUnfinishedCases[] = {
+    {"lone esc", "\x1b", {27}},
+    {"esc after a key", "a\x1b", {'a', 27}},
+    {"esc O is alt+o", "\x1bO", {0, 24}},
+    {"esc [ is dropped", "\x1b[", {}},
+    {"half a csi", "\x1b[1;", {}},
+    {"half a linux f key", "\x1b[[", {}},
+    {"half an ss3 with parameters", "\x1bO1", {}},
+    {"runaway", "\x1b[" + std::string(40, '1'), {}},
+    {"half a utf-8 character", "\xd0", {}},
+    {"two thirds of one", "\xe2\x82", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Sequences, UnfinishedInputTest, ::testing::ValuesIn(kUnfinishedCases));
+
+TEST(EscWaitTest, EscIsAKeyOnlyAfterTheWholeWait) {
+  KeyDecoder decoder;
+  Keys keys;
+  DecodeTimePassed(decoder, 100, keys);  // idle time before the Esc is no part of its wait
+  Feed(decoder, "\x1b", keys);
+  DecodeTimePassed(decoder, 20, keys);
+  DecodeTimePassed(decoder, kEscapeWaitMs - 21, keys);
   EXPECT_TRUE(keys.empty());
   EXPECT_TRUE(DecoderPending(decoder));
   DecodeTimePassed(decoder, 1, keys);
-  EXPECT_EQ(keys, std::vector<int>{27});
-  EXPECT_FALSE(DecoderPending(decoder));
-  DecodeByte(decoder, 'x', keys);  // a key after the timed-out Esc is its own
-  EXPECT_EQ(keys, (std::vector<int>{27, 'x'}));
+  EXPECT_EQ(keys, Keys{27});
 }
 
-TEST(KeyDecoderTest, UnfinishedSequenceTimesOutToNothing) {
-  KeyDecoder decoder;
-  std::vector<int> keys;
-  for (char c : std::string("\x1b[1;")) DecodeByte(decoder, static_cast<uint8_t>(c), keys);
-  DecodeTimePassed(decoder, 50, keys);
-  EXPECT_TRUE(keys.empty());
-  DecodeByte(decoder, 'A', keys);
-  EXPECT_EQ(keys, std::vector<int>{'A'});
+TEST(EscWaitTest, BytesWithinTheWaitStillFormAKey) {
+  struct {
+    const char* bytes_after_wait;
+    Keys keys;
+  } cases[] = {{"x", {0, 45}}, {"[A", {0, 72}}, {"OP", {0, 59}}};
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    Keys keys;
+    Feed(decoder, "\x1b", keys);
+    DecodeTimePassed(decoder, kEscapeWaitMs - 1, keys);
+    Feed(decoder, c.bytes_after_wait, keys);
+    EXPECT_EQ(keys, c.keys) << c.bytes_after_wait;
+  }
 }
 
 }  // namespace

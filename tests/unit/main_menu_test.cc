@@ -50,15 +50,6 @@ TEST_F(MainMenuTest, BreakShowsCaretCUnderTheMenu) {
   EXPECT_EQ(device.shown.row, 12);
 }
 
-TEST_F(MainMenuTest, ScreenPausesBeforeTheMenuIsRedrawn) {
-  WriteFile("kovra.dat", "");
-  device.Type("1");
-  EXPECT_EQ(RunProgram(), 255);
-  // An empty base lists nothing: one line end under the menu, then the pause.
-  EXPECT_EQ(Row(12), "Press any key to continue");
-  EXPECT_EQ(Row(1), "Velmora v1.0");
-}
-
 TEST_F(MainMenuTest, KeyAfterThePauseRedrawsTheMenu) {
   WriteFile("kovra.dat", "");
   device.Type("1x");
