@@ -77,7 +77,7 @@ TEST_F(BookTicketTest, LastSeatThenRefused) {
   EXPECT_EQ(Run(BookTicket), kReturned);
   EXPECT_EQ(ReadFile("kovra.dat"), BaseWithSeat(1, 0));
   std::string log = ReadFile("kovra.txt");
-  InitConsole(device);
+  Restart();
   device.Type("40000\r");
   EXPECT_EQ(Run(BookTicket), kReturned);
   EXPECT_EQ(Rows(3), (std::vector<std::string>{"Sorry, all tickets for the train are booked",
@@ -116,7 +116,7 @@ TEST_F(BookTicketTest, LaterTicketsFollowAndAnEndMarkIsCut) {
   for (const auto& c : cases) {
     WriteFile("kovra.txt", c.log);
     WriteFile("kovra.dat", base);
-    InitConsole(device);
+    Restart();
     device.Type("40000\rN\rP\rS\r");
     EXPECT_EQ(Run(BookTicket), kReturned);
     EXPECT_EQ(ReadFile("kovra.txt"),
@@ -132,11 +132,10 @@ TEST_F(BookTicketTest, StopOnThePersonalDataScreenLeavesNoPartOfTheTicket) {
     for (bool by_break : {true, false}) {
       WriteFile("kovra.txt", earlier);
       WriteFile("kovra.dat", base);
-      InitConsole(device);
+      Restart();
       device.Type(keys);
       if (by_break) device.Press(kKeyBreak);
       EXPECT_EQ(Run(BookTicket), 255) << keys;
-      CloseLeftFiles();
       EXPECT_EQ(ReadFile("kovra.txt"), earlier) << keys;
       EXPECT_EQ(ReadFile("kovra.dat"), base) << keys;
     }

@@ -31,9 +31,7 @@ void ConsoleTest::SetUp() {
   ASSERT_NE(mkdtemp(name), nullptr);
   folder = name;
   ASSERT_EQ(chdir(folder.c_str()), 0);
-  InitConsole(device);
-  IoStatus = 0;
-  ResetFieldInput();
+  Restart();
   BindTrainFile();
   BindTicketLog();
 }
@@ -42,6 +40,13 @@ void ConsoleTest::CloseLeftFiles() {
   for (FileHandle* file : {&TrainFile.file, &TicketLog.file}) {
     if (file->fd >= 0) FileClose(*file);
   }
+}
+
+void ConsoleTest::Restart() {
+  CloseLeftFiles();
+  InitConsole(device);
+  IoStatus = 0;
+  ResetFieldInput();
 }
 
 void ConsoleTest::TearDown() {

@@ -38,6 +38,10 @@ class ConsoleTest : public ::testing::Test {
   // Closes what a stop left open, as the end of the process would.
   static void CloseLeftFiles();
 
+  // A fresh start after a stop, as a new run of the program would have:
+  // files closed, no failure pending, no input line, a blank screen.
+  void Restart();
+
   static void WriteFile(const std::string& name, const std::string& bytes);
   static std::string ReadFile(const std::string& name);
   static bool Exists(const std::string& name);

@@ -111,13 +111,13 @@ TEST_F(FieldInputTest, InvalidNumberReportIsWrittenAtTheCursor) {
 TEST_F(FieldInputTest, SameFailedCheckGivesTheSameLocation) {
   std::string reports[2];
   for (std::string& report : reports) {
-    InitConsole(device);
+    Restart();
     device.Type("x\r");
     EXPECT_EQ(Run([] { ReadNumberLine(); }), 106);
     report = Row(2);
   }
   EXPECT_EQ(reports[0], reports[1]);
-  InitConsole(device);
+  Restart();
   device.Type("y\r");
   EXPECT_EQ(Run([] { ReadNumberLine(); }), 106);  // another place, another location
   EXPECT_NE(Row(2), reports[0]);
