@@ -225,8 +225,9 @@ void DecodeByte(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
   DecodePlain(decoder, byte, keys);
 }
 
+// Idle time may pile up in waited_ms unseen: whatever starts pending next
+// starts its wait from zero.
 void DecodeTimePassed(KeyDecoder& decoder, int ms, std::vector<int>& keys) {
-  if (decoder.pending.empty()) return;
   decoder.waited_ms += ms;
   if (decoder.waited_ms >= kEscapeWaitMs) DecodeEnd(decoder, keys);
 }

@@ -22,7 +22,8 @@ TEST(Cp866Test, UpperHalfMatchesIconv) {
     char out[8];
     char* in_at = in;
     char* out_at = out;
-    size_t in_left = sizeof in, out_left = sizeof out;
+    size_t in_left = sizeof in;
+    size_t out_left = sizeof out;
     ASSERT_NE(iconv(converter, &in_at, &in_left, &out_at, &out_left), static_cast<size_t>(-1))
         << "byte " << byte;
     EXPECT_EQ(GlyphUtf8(static_cast<uint8_t>(byte)), std::string(out, out_at)) << "byte " << byte;
@@ -48,7 +49,9 @@ TEST(Cp866Test, TypedCharactersMapBackToTheirByte) {
 }
 
 TEST(Cp866Test, CharactersWithNoTypedByteGiveMinusOne) {
-  for (char32_t ch : {U'☺', U'▼', U'⌂', U'\x01', U'\x1B', U'\x7F', U'\0', U'€', U'ä', U'😀'}) {
+  const char32_t kUntyped[] = {U'☺', U'▼', U'⌂', U'\x01', U'\x1B', U'\x7F',
+                               U'\0', U'€',  U'ä', U'😀'};
+  for (char32_t ch : kUntyped) {
     EXPECT_EQ(Cp866FromUnicode(ch), -1) << static_cast<int>(ch);
   }
 }

@@ -62,7 +62,8 @@ const DecodeCase kExtendedCases[] = {
     {"home end", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
      {0, 71, 0, 79, 0, 71, 0, 79, 0, 71, 0, 79, 0, 71, 0, 79}},
     {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0, 82, 0, 83, 0, 73, 0, 81}},
-    {"shift arrows are plain", "\x1b[1;2A\x1b[1;2B\x1b[1;2C\x1b[1;2D", {0, 72, 0, 80, 0, 77, 0, 75}},
+    {"shift arrows are plain", "\x1b[1;2A\x1b[1;2B\x1b[1;2C\x1b[1;2D",
+     {0, 72, 0, 80, 0, 77, 0, 75}},
     {"ctrl arrows", "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D", {0, 141, 0, 145, 0, 116, 0, 115}},
     {"alt arrows", "\x1b[1;3A\x1b[1;3B\x1b[1;3C\x1b[1;3D", {0, 152, 0, 160, 0, 157, 0, 155}},
     {"shift home end are plain", "\x1b[1;2H\x1b[4;2~", {0, 71, 0, 79}},
@@ -77,9 +78,11 @@ const DecodeCase kExtendedCases[] = {
      {0, 141, 0, 141, 0, 141, 0, 152, 0, 104}},
     {"f1-f4 ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
     {"f1-f4 csi tilde", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {0, 59, 0, 60, 0, 61, 0, 62}},
-    {"f1-f4 csi with modifier", "\x1b[1;2P\x1b[1;2Q\x1b[1;5R\x1b[1;3S", {0, 84, 0, 85, 0, 96, 0, 107}},
+    {"f1-f4 csi with modifier", "\x1b[1;2P\x1b[1;2Q\x1b[1;5R\x1b[1;3S",
+     {0, 84, 0, 85, 0, 96, 0, 107}},
     {"f1-f4 tilde with modifier", "\x1b[11;5~\x1b[14;3~", {0, 94, 0, 107}},
-    {"linux console f1-f5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
+    {"linux console f1-f5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+     {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
     {"f5-f12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
      {0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0, 133, 0, 134}},
     {"modified f5-f10", "\x1b[15;2~\x1b[17;3~\x1b[21;5~\x1b[20;2~", {0, 88, 0, 109, 0, 103, 0, 92}},
@@ -107,13 +110,15 @@ const DecodeCase kBrokenCases[] = {
     {"letter final after a number other than 1", "\x1b[2;5Aa\x1b[;5Ab", {'a', 'b'}},
     {"three parameters", "\x1b[1;2;3Aa", {'a'}},
     {"intermediate byte", "\x1b[ Aa\x1b[1 ~b", {'a', 'b'}},
+    {"bracket is a final byte but after esc [", "\x1b[1[a\x1bO[b", {'a', 'b'}},
     {"unknown ss3", "\x1bOza\x1bO~b", {'a', 'b'}},
     {"ss3 with parameters", "\x1bO2Pa\x1bO1;5Ab", {'a', 'b'}},
     {"broken by esc", "\x1b[1\x1b[A", {0, 72}},
     {"broken by enter", "\x1b[1;\r\x1bO\r", {13, 13}},
     {"broken by break", "\x1b[\x03", {kKeyBreak}},
     {"broken by utf-8", "\x1b[1Н", {141}},
-    {"runaway", "\x1b[" + std::string(40, '1') + "~a\x1b[" + std::string(40, ';') + "Ab", {'a', 'b'}},
+    {"runaway", "\x1b[" + std::string(40, '0') + "5~a\x1b[" + std::string(40, '0') + "1;5Ab",
+     {'a', 'b'}},
 };
 INSTANTIATE_TEST_SUITE_P(Broken, CompleteInputTest, ::testing::ValuesIn(kBrokenCases));
 
@@ -175,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, UnfinishedInputTest, ::testing::ValuesIn(kUn
 TEST(EscWaitTest, EscIsAKeyOnlyAfterTheWholeWait) {
   KeyDecoder decoder;
   Keys keys;
-  DecodeTimePassed(decoder, 100, keys);  // idle time before the Esc is no part of its wait
+  DecodeTimePassed(decoder, kEscapeWaitMs - 1, keys);  // idle time is no part of the wait
   Feed(decoder, "\x1b", keys);
   DecodeTimePassed(decoder, 20, keys);
   DecodeTimePassed(decoder, kEscapeWaitMs - 21, keys);
