@@ -9,8 +9,7 @@ build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build -j $(JOBS)
 
-run: build
-	@mkdir -p demo
+run: build sample-base
 	cd demo && ../build/velmora
 
 test:
@@ -26,3 +25,5 @@ tools:
 	  tool=$${pair%%:*}; package=$${pair#*:}; \
 	  command -v $$tool >/dev/null 2>&1 || { echo "$$tool is missing: apt-get install $$package"; exit 1; }; \
 	done
+
+include bench/bench.mk

@@ -63,7 +63,7 @@ ParsedNumber ParseNumber(std::string_view text) {
   return {static_cast<int32_t>(bits), true};
 }
 
-uint16_t ReadNumberLine(std::source_location where) {
+uint16_t ReadNumberLine(CheckPlace where) {
   while (IoStatus == 0) {
     TakeNextLineIfUsedUp();
     while (IoStatus == 0 && !LineUsedUp() && static_cast<uint8_t>(line[position]) <= ' ') {
@@ -88,7 +88,7 @@ uint16_t ReadNumberLine(std::source_location where) {
   return static_cast<uint16_t>(value);
 }
 
-std::string ReadTextLine(uint8_t max, std::source_location where) {
+std::string ReadTextLine(uint8_t max, CheckPlace where) {
   TakeNextLineIfUsedUp();
   std::string text;
   if (IoStatus == 0) {

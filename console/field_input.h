@@ -4,18 +4,19 @@
 #define VELMORA_CONSOLE_FIELD_INPUT_H_
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "console/io_check.h"
 
 // Reads one number: blanks and empty lines before it are skipped, the token
 // is at most 32 characters, and the low 16 bits of its value are given. A
 // token that is no number ends the program with error 106.
-uint16_t ReadNumberLine(std::source_location where = std::source_location::current());
+uint16_t ReadNumberLine(CheckPlace where = Here());
 
 // Reads the next line, up to `max` characters of it, exactly as typed.
 std::string ReadTextLine(uint8_t max,
-                         std::source_location where = std::source_location::current());
+                         CheckPlace where = Here());
 
 struct ParsedNumber {
   int32_t value = 0;

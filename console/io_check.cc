@@ -20,14 +20,14 @@ uint16_t SourceFileNumber(std::string_view path) {
 
 }  // namespace
 
-std::string CheckLocation(const std::source_location& where) {
+std::string CheckLocation(const CheckPlace& where) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", SourceFileNumber(where.file_name()),
-                static_cast<unsigned>(where.line() & 0xFFFF));
+  std::snprintf(text, sizeof text, "%04X:%04X", SourceFileNumber(where.file),
+                static_cast<unsigned>(where.line & 0xFFFF));
   return text;
 }
 
-void CheckIo(std::source_location where) {
+void CheckIo(CheckPlace where) {
   if (IoStatus == 0) return;
   char number[8];
   std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(IoStatus));

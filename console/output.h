@@ -2,12 +2,12 @@
 #ifndef VELMORA_CONSOLE_OUTPUT_H_
 #define VELMORA_CONSOLE_OUTPUT_H_
 
-#include <source_location>
 #include <string_view>
+
+#include "console/io_check.h"
 
 // Puts `text` on the screen, unless an earlier failure is pending, then
 // checks. The location is that of the caller's statement.
-void WriteScreen(std::string_view text,
-                 std::source_location where = std::source_location::current());
+void WriteScreen(std::string_view text, CheckPlace where = Here());
 
 #endif  // VELMORA_CONSOLE_OUTPUT_H_

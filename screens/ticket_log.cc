@@ -28,7 +28,7 @@ uint16_t TextEnd(FileHandle& file, int64_t& end) {
   return 0;
 }
 
-void Check(uint16_t error, Where where) {
+void Check(uint16_t error, CheckPlace where) {
   IoStatus = error;
   CheckIo(where);
 }
@@ -37,7 +37,7 @@ void Check(uint16_t error, Where where) {
 
 void BindTicketLog() { TicketLog = TicketLogHandle{kTicketLogName, FileHandle{}}; }
 
-void AppendTicketLog(Where where) {
+void AppendTicketLog(CheckPlace where) {
   FileHandle& file = TicketLog.file;
   int64_t end = 0;
   uint16_t error = FileOpen(file, TicketLog.name);
@@ -47,9 +47,9 @@ void AppendTicketLog(Where where) {
   Check(error, where);
 }
 
-void CreateTicketLog(Where where) { Check(FileCreate(TicketLog.file, TicketLog.name), where); }
+void CreateTicketLog(CheckPlace where) { Check(FileCreate(TicketLog.file, TicketLog.name), where); }
 
-void WriteTicketText(std::string_view text, Where where) {
+void WriteTicketText(std::string_view text, CheckPlace where) {
   FileHandle& file = TicketLog.file;
   int64_t start = 0;
   uint16_t error = FilePosition(file, start);
@@ -58,4 +58,4 @@ void WriteTicketText(std::string_view text, Where where) {
   Check(error, where);
 }
 
-void CloseTicketLog(Where where) { Check(FileClose(TicketLog.file), where); }
+void CloseTicketLog(CheckPlace where) { Check(FileClose(TicketLog.file), where); }

@@ -3,10 +3,10 @@
 #ifndef VELMORA_SCREENS_TICKET_LOG_H_
 #define VELMORA_SCREENS_TICKET_LOG_H_
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "console/io_check.h"
 #include "console/platform/file_services.h"
 
 struct TicketLogHandle {
@@ -16,23 +16,21 @@ struct TicketLogHandle {
 
 extern TicketLogHandle TicketLog;
 
-using Where = std::source_location;
-
 void BindTicketLog();
 
 // Opens the existing log for writing at its end. An end-of-file mark
 // (Ctrl-Z) among its last 128 bytes is cut off first, from the first one on,
 // so the new ticket follows the text.
-void AppendTicketLog(Where where = Where::current());
+void AppendTicketLog(CheckPlace where = Here());
 
 // Creates the log, empty; an existing file is never cut.
-void CreateTicketLog(Where where = Where::current());
+void CreateTicketLog(CheckPlace where = Here());
 
 // Adds one whole ticket in a single write that is on the disk when it
 // returns. A write that fails part-way is taken back, so the log never holds
 // a torn ticket.
-void WriteTicketText(std::string_view text, Where where = Where::current());
+void WriteTicketText(std::string_view text, CheckPlace where = Here());
 
-void CloseTicketLog(Where where = Where::current());
+void CloseTicketLog(CheckPlace where = Here());
 
 #endif  // VELMORA_SCREENS_TICKET_LOG_H_

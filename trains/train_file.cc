@@ -8,7 +8,7 @@ namespace {
 
 constexpr char kTrainFileName[] = "kovra.dat";
 
-void Fail(uint16_t error, Where where) {
+void Fail(uint16_t error, CheckPlace where) {
   IoStatus = error;
   CheckIo(where);
 }
@@ -17,39 +17,39 @@ void Fail(uint16_t error, Where where) {
 
 void BindTrainFile() { TrainFile = TrainFileHandle{kTrainFileName, FileHandle{}}; }
 
-void OpenTrainFile(Where where) { Fail(FileOpen(TrainFile.file, TrainFile.name), where); }
+void OpenTrainFile(CheckPlace where) { Fail(FileOpen(TrainFile.file, TrainFile.name), where); }
 
-void CreateTrainFile(Where where) { Fail(FileCreate(TrainFile.file, TrainFile.name), where); }
+void CreateTrainFile(CheckPlace where) { Fail(FileCreate(TrainFile.file, TrainFile.name), where); }
 
-void OpenTrainFileAtEnd(TrainFileHandle& file, Where where) {
+void OpenTrainFileAtEnd(TrainFileHandle& file, CheckPlace where) {
   Fail(FileOpen(file.file, file.name), where);
   SeekTrain(TrainCount());
 }
 
-TrainIndex TrainCount(Where where) {
+TrainIndex TrainCount(CheckPlace where) {
   int64_t length = 0;
   uint16_t error = FileLength(TrainFile.file, length);
   Fail(error == kErrorFileNotOpen ? error : 0, where);
   return static_cast<TrainIndex>(length / static_cast<int64_t>(kTrainRecordSize));
 }
 
-void SeekTrain(TrainIndex index, Where where) {
+void SeekTrain(TrainIndex index, CheckPlace where) {
   Fail(FileSeek(TrainFile.file, int64_t{index} * static_cast<int64_t>(kTrainRecordSize)), where);
 }
 
-void ReadTrain(TrainRecord& record, Where where) {
+void ReadTrain(TrainRecord& record, CheckPlace where) {
   TrainRecordBytes bytes;
   uint16_t error = FileRead(TrainFile.file, bytes.data(), bytes.size());
   if (error == 0) record = DecodeTrain(bytes);
   Fail(error, where);
 }
 
-void WriteTrain(const TrainRecord& record, Where where) {
+void WriteTrain(const TrainRecord& record, CheckPlace where) {
   TrainRecordBytes bytes = EncodeTrain(record);
   Fail(FileWrite(TrainFile.file, bytes.data(), bytes.size()), where);
 }
 
-bool TrainFileAtEnd(Where where) {
+bool TrainFileAtEnd(CheckPlace where) {
   int64_t position = 0;
   int64_t length = 0;
   uint16_t error = FilePosition(TrainFile.file, position);
@@ -58,7 +58,7 @@ bool TrainFileAtEnd(Where where) {
   return position >= length;
 }
 
-void CloseTrainFile(Where where) { Fail(FileClose(TrainFile.file), where); }
+void CloseTrainFile(CheckPlace where) { Fail(FileClose(TrainFile.file), where); }
 
 void OpenTrainAt(TrainIndex index, TrainRecord& record) {
   OpenTrainFile();

@@ -5,9 +5,9 @@
 #define VELMORA_TRAINS_TRAIN_FILE_H_
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
+#include "console/io_check.h"
 #include "console/platform/file_services.h"
 #include "trains/train_record.h"
 
@@ -23,20 +23,18 @@ extern TrainFileHandle TrainFile;
 using TrainIndex = int32_t;
 inline constexpr TrainIndex kNoTrain = -1;
 
-using Where = std::source_location;
-
 void BindTrainFile();
-void OpenTrainFile(Where where = Where::current());
-void CreateTrainFile(Where where = Where::current());
+void OpenTrainFile(CheckPlace where = Here());
+void CreateTrainFile(CheckPlace where = Here());
 // Opens the file positioned after its last whole record, so the next write
 // adds a record (over a cut-short one, if the file ends in one).
-void OpenTrainFileAtEnd(TrainFileHandle& file, Where where = Where::current());
-TrainIndex TrainCount(Where where = Where::current());
-void SeekTrain(TrainIndex index, Where where = Where::current());
-void ReadTrain(TrainRecord& record, Where where = Where::current());
-void WriteTrain(const TrainRecord& record, Where where = Where::current());
-bool TrainFileAtEnd(Where where = Where::current());
-void CloseTrainFile(Where where = Where::current());
+void OpenTrainFileAtEnd(TrainFileHandle& file, CheckPlace where = Here());
+TrainIndex TrainCount(CheckPlace where = Here());
+void SeekTrain(TrainIndex index, CheckPlace where = Here());
+void ReadTrain(TrainRecord& record, CheckPlace where = Here());
+void WriteTrain(const TrainRecord& record, CheckPlace where = Here());
+bool TrainFileAtEnd(CheckPlace where = Here());
+void CloseTrainFile(CheckPlace where = Here());
 
 // The index of the first record carrying `number`, or kNoTrain. Opens and
 // closes the file itself.

@@ -1,0 +1,126 @@
+// Going through the whole base record by record, as the details and booking
+// screens search it and as the list shows it, against the floor: a plain
+// loop of read(2) of 35-byte records over the same file. Each is run on
+// bases of 1,000, 32,767 and 200,000 records, the three side by side for
+// each size. Counters: time per record, and how far the peaks of heap bytes
+// in use (exact) and of resident memory (to the kernel's counting grain of
+// some 100 KiB) rose during the run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "bench/base_folders.h"
+#include "bench/heap_count.h"
+#include "bench/peak_memory.h"
+#include "console/io_check.h"
+#include "console/platform/console.h"
+#include "console/platform/scripted_device.h"
+#include "screens/view_base.h"
+#include "trains/train_file.h"
+
+namespace {
+
+constexpr size_t kBaseSizes[] = {1000, 32767, 200000};
+constexpr uint16_t kAbsentNumber = 65535;  // no sample train carries it
+constexpr size_t kPageRows = 18;
+
+// The program's state as at start-up, in the folder of the base.
+void EnterBase(size_t records, ScriptedDevice& device) {
+  if (chdir(BaseFolder(records).c_str()) != 0) throw std::runtime_error("no base folder");
+  InitConsole(device);
+  IoStatus = 0;
+  BindTrainFile();
+}
+
+// Where the peaks stood when the timed loop began.
+struct PeaksBefore {
+  long resident_kib = ResetPeakMemory();
+  size_t heap_bytes = ResetHeapPeak();
+};
+
+void SetCounters(benchmark::State& state, size_t records, const PeaksBefore& before) {
+  // Read before the counters' own allocations, the heap first.
+  size_t heap_growth = HeapPeak() - before.heap_bytes;
+  long resident_growth = PeakMemoryKib() - before.resident_kib;
+  state.counters["per_record"] = benchmark::Counter(
+      static_cast<double>(records),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["heap_growth_bytes"] = static_cast<double>(heap_growth);
+  state.counters["rss_growth_kib"] = static_cast<double>(resident_growth);
+}
+
+void ReadLoop(benchmark::State& state, size_t records) {
+  ScriptedDevice device;
+  EnterBase(records, device);
+  PeaksBefore before;
+  for (auto _ : state) {
+    int fd = open("kovra.dat", O_RDONLY);
+    char record[kTrainRecordSize];
+    size_t count = 0;
+    while (read(fd, record, sizeof record) == static_cast<ssize_t>(sizeof record)) ++count;
+    close(fd);
+    benchmark::DoNotOptimize(record);
+    if (count != records) return state.SkipWithError("the base is not whole");
+  }
+  SetCounters(state, records, before);
+}
+
+void FindAbsentTrain(benchmark::State& state, size_t records) {
+  ScriptedDevice device;
+  EnterBase(records, device);
+  PeaksBefore before;
+  try {
+    for (auto _ : state) {
+      if (FindTrain(kAbsentNumber) != kNoTrain) return state.SkipWithError("train found");
+    }
+  } catch (const ProgramStop& stop) {
+    return state.SkipWithError(("stopped with " + std::to_string(stop.exit_code)).c_str());
+  }
+  SetCounters(state, records, before);
+}
+
+void ListBase(benchmark::State& state, size_t records) {
+  ScriptedDevice device;
+  EnterBase(records, device);
+  const std::string page_keys(records / kPageRows, ' ');  // one for each full page
+  device.Type(page_keys);  // queued before the reset: the queue is no part of the peak
+  PeaksBefore before;
+  try {
+    for (auto _ : state) {
+      ViewBase();
+      state.PauseTiming();
+      if (device.keys_left() != 0) return state.SkipWithError("pages left unturned");
+      device.Type(page_keys);
+      state.ResumeTiming();
+    }
+  } catch (const ProgramStop& stop) {
+    return state.SkipWithError(("stopped with " + std::to_string(stop.exit_code)).c_str());
+  }
+  SetCounters(state, records, before);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using Run = void (*)(benchmark::State&, size_t);
+  const std::pair<const char*, Run> kRuns[] = {
+      {"ReadLoop/", ReadLoop}, {"FindTrain/", FindAbsentTrain}, {"ViewBase/", ListBase}};
+  for (size_t records : kBaseSizes) {
+    BaseFolder(records);  // made before any run, so no run pays for it
+    for (const auto& [name, run] : kRuns) {
+      std::string full_name = name;
+      full_name += std::to_string(records);  // appended: g++ 12 warns wrongly on operator+
+      benchmark::RegisterBenchmark(full_name.c_str(), run, records)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
