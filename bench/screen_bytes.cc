@@ -95,9 +95,10 @@ void RunProgram(DrawingDevice& device) {
   if (TrainFile.file.fd >= 0) FileClose(TrainFile.file);  // as the process end would
 }
 
-// The cells that differ between the two pictures and are not blank
-// afterwards: their count, and their glyphs in UTF-8, the least that a
-// terminal can be sent for them.
+// The characters a drawing put on the screen: on each row that changed,
+// the text from its first changed cell to its last non-blank one, blanks
+// between words included, as the program wrote it. Their glyphs in UTF-8
+// are the least that a terminal can be sent for them.
 struct CharactersPut {
   int count = 0;
   size_t utf8_bytes = 0;
@@ -107,11 +108,14 @@ CharactersPut ChangedCharacters(const ScreenModel& before, const ScreenModel& af
   CharactersPut put;
   std::string glyphs;
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      uint8_t cell = after.cells[row][column];
-      if (cell == ' ' || cell == before.cells[row][column]) continue;
+    const auto& cells = after.cells[row];
+    int first = 0;
+    while (first < kScreenColumns && cells[first] == before.cells[row][first]) ++first;
+    int end = kScreenColumns;
+    while (end > first && cells[end - 1] == ' ') --end;
+    for (int column = first; column < end; ++column) {
       ++put.count;
-      AppendGlyphUtf8(glyphs, cell);
+      AppendGlyphUtf8(glyphs, cells[column]);
     }
   }
   put.utf8_bytes = glyphs.size();

@@ -40,9 +40,7 @@ void AddRecords() {
     ClearScreen();
     WriteScreen(std::string("Enter train info") + kLineEnd + kLineEnd);
     AskTrainFields(train);
-    train.Arrive.Hour = static_cast<uint8_t>(train.Time.Hour + train.Depart.Hour);
-    train.Arrive.Minute = static_cast<uint8_t>(train.Time.Minute + train.Depart.Minute);
-    WrapTime(train.Arrive);
+    train.Arrive = ArrivalTime(train.Time, train.Depart);
     WriteTrain(train);
   } while (AskYesNo("\r\nContinue [y,n] ?"));
   CloseTrainFile();

@@ -66,27 +66,14 @@ constexpr SampleTrain kSampleTrains[] = {
     {27, "Архангельск", 1133, At(20, 45), At(22, 55), 96, 18},
 };
 
-// Code page 866, the byte set of the base, through the same decoder that
-// turns the terminal's UTF-8 keys into typed characters.
-std::string Cp866Text(std::string_view utf8) {
-  KeyDecoder decoder;
-  std::vector<int> bytes;
-  for (char c : utf8) DecodeByte(decoder, static_cast<uint8_t>(c), bytes);
-  DecodeEnd(decoder, bytes);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 TrainRecord MakeRecord(const SampleTrain& sample) {
   TrainRecord train;
   train.Number = sample.number;
-  SetDest(train.Dest, Cp866Text(sample.dest));
+  SetDest(train.Dest, DecodeText(sample.dest));  // code page 866, as if typed
   train.Dist = sample.dist;
   train.Time = sample.time;
   train.Depart = sample.depart;
-  // As the train entry screen works it out: byte by byte, then one wrap.
-  train.Arrive.Hour = static_cast<uint8_t>(train.Time.Hour + train.Depart.Hour);
-  train.Arrive.Minute = static_cast<uint8_t>(train.Time.Minute + train.Depart.Minute);
-  WrapTime(train.Arrive);
+  train.Arrive = ArrivalTime(train.Time, train.Depart);
   train.Price = sample.price;
   train.Seat = sample.seat;
   return train;

@@ -34,6 +34,13 @@ void WrapTime(TimeOfDay& t) {
   if (t.Hour >= 24) t.Hour = static_cast<uint8_t>(t.Hour - 24);
 }
 
+TimeOfDay ArrivalTime(TimeOfDay travel, TimeOfDay depart) {
+  TimeOfDay arrive{static_cast<uint8_t>(travel.Minute + depart.Minute),
+                   static_cast<uint8_t>(travel.Hour + depart.Hour)};
+  WrapTime(arrive);
+  return arrive;
+}
+
 void ReadTimeField(TimeOfDay& t) {
   const int column = CursorColumn();
   const int row = CursorRow();

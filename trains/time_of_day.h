@@ -18,6 +18,10 @@ std::string FormatTime(TimeOfDay t);
 // Carries 60 minutes into the hour once, then wraps 24 hours once.
 void WrapTime(TimeOfDay& t);
 
+// The arrival of a train that leaves at `depart` after travelling `travel`:
+// the two added byte by byte, each sum modulo 256, then wrapped once.
+TimeOfDay ArrivalTime(TimeOfDay travel, TimeOfDay depart);
+
 // A field where the operator types h:m at the cursor, asked again at the
 // same place until both parts convert; `t` ends up wrapped.
 void ReadTimeField(TimeOfDay& t);

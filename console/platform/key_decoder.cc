@@ -246,3 +246,11 @@ void DecodeEnd(KeyDecoder& decoder, std::vector<int>& keys) {
 }
 
 bool DecoderPending(const KeyDecoder& decoder) { return !decoder.pending.empty(); }
+
+std::string DecodeText(std::string_view utf8) {
+  KeyDecoder decoder;
+  std::vector<int> keys;
+  for (char c : utf8) DecodeByte(decoder, static_cast<uint8_t>(c), keys);
+  DecodeEnd(decoder, keys);
+  return std::string(keys.begin(), keys.end());
+}

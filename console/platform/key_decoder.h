@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Ctrl-C, the break key. It is no character: it ends the program.
@@ -35,5 +36,9 @@ void DecodeEnd(KeyDecoder& decoder, std::vector<int>& keys);
 
 // True while bytes wait for the rest of their key.
 bool DecoderPending(const KeyDecoder& decoder);
+
+// The code page 866 text that typing the UTF-8 text `utf8` gives; for plain
+// text, without escape sequences or Ctrl-C.
+std::string DecodeText(std::string_view utf8);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_KEY_DECODER_H_

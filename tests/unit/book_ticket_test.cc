@@ -30,7 +30,7 @@ class BookTicketTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    TrainRecordBytes odd = EncodeTrain(MakeTrain(40000, Cp866("Омск"), 1, {0, 0}, {5, 9}));
+    TrainRecordBytes odd = EncodeTrain(MakeTrain(40000, DecodeText("Омск"), 1, {0, 0}, {5, 9}));
     odd[10] = 0x5A;  // a byte behind the destination, kept as it stands
     base = Records({MakeTrain(7, "A", 1, {0, 0}, {0, 0}, {0, 0}, 0, 0)}) +
            std::string(odd.begin(), odd.end()) + Records({MakeTrain(40000, "Later")});
@@ -49,7 +49,7 @@ class BookTicketTest : public ConsoleTest {
 };
 
 TEST_F(BookTicketTest, BookingLogsTheTicketAndTakesOneSeat) {
-  device.Type(Cp866("40000\rИван Петров\rAB 123\r12A\r"));
+  device.Type(DecodeText("40000\rИван Петров\rAB 123\r12A\r"));
   EXPECT_EQ(Run(BookTicket), kReturned);
   EXPECT_EQ(Rows(8), (std::vector<std::string>{"Personal data", "", "Name: Иван Петров",
                                                "Passport number: AB 123", "Seat: 12A", "", "",

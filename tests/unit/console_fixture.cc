@@ -17,14 +17,6 @@
 #include "screens/ticket_log.h"
 #include "trains/train_file.h"
 
-std::string Cp866(std::string_view utf8) {
-  KeyDecoder decoder;
-  std::vector<int> keys;
-  for (char c : utf8) DecodeByte(decoder, static_cast<uint8_t>(c), keys);
-  DecodeEnd(decoder, keys);
-  return std::string(keys.begin(), keys.end());
-}
-
 void ConsoleTest::SetUp() {
   previous_folder_ = std::filesystem::current_path();
   char name[] = "/tmp/velmora-test-XXXXXX";

@@ -14,8 +14,6 @@
 
 inline constexpr int kReturned = -1;
 
-// The code page 866 bytes of a UTF-8 text, as typed keys or stored text.
-std::string Cp866(std::string_view utf8);
 
 class ConsoleTest : public ::testing::Test {
  protected:

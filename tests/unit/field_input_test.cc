@@ -7,6 +7,7 @@
 #include "console/io_check.h"
 #include "console/output.h"
 #include "console/platform/console.h"
+#include "console/platform/key_decoder.h"
 #include "tests/unit/console_fixture.h"
 
 namespace {
@@ -135,10 +136,10 @@ TEST_F(FieldInputTest, TextFieldCutsKeepsBlanksAndTakesEnterAlone) {
       {"Москва\r", 255, "Москва"},
   };
   for (const auto& c : cases) {
-    device.Type(Cp866(c.typed));
+    device.Type(DecodeText(c.typed));
     std::string text;
     EXPECT_EQ(Run([&] { text = ReadTextLine(c.max); }), kReturned);
-    EXPECT_EQ(text, Cp866(c.expected)) << c.typed;
+    EXPECT_EQ(text, DecodeText(c.expected)) << c.typed;
   }
 }
 

@@ -23,9 +23,13 @@ TEST(ScreenDiffTest, SendsOnlyTheChangedCells) {
   } cases[] = {
       {"nothing changed, cursor stays", "abc", "abc", ""},
       {"one typed key", "Number: ", "Number: 7", "7"},
-      {"a jump on the row uses the column move", "abcdefgh", "Xbcdefgh\b\b\b\b\b\b\b", "\x1b[1GX"},
-      {"a short gap is sent again", "abcde", "XbcYe\b", "\x1b[1GXbcY"},
+      {"a jump back on the row", "abcdefghij", "abcdXfghij\r", "\x1b[5GX\r"},
+      {"a short gap is sent again", "abcde", "XbcYe\b", "\rXbcY"},
+      {"a long gap is jumped", "abcdefghij", "XbcdefghiZ\r", "\rX\x1b[10GZ\r"},
+      {"the next row by cr lf", "a", "a\r\nb", "\r\nb"},
       {"another row", "a", "a\r\n\r\nz", "\x1b[3;1Hz"},
+      {"a row's old tail is erased", "abcdef", "ab", "\x1b[3G\x1b[K"},
+      {"a whole old row is erased", "abc\r\n", "\r\n", "\x1b[1;1H\x1b[K\r\n"},
       {"cyrillic as utf-8", "", "\x8c", "\xd0\x9c"},
   };
   for (const auto& c : cases) {
@@ -43,7 +47,7 @@ TEST(ScreenDiffTest, LastColumnLeavesTheCursorWhereItWas) {
   back.cells[0][78] = 'w';
   // Without autowrap the cursor stays on column 80, so the cursor is placed
   // again afterwards.
-  EXPECT_EQ(RenderDiff(front, back), "\x1b[79Gwx\x1b[1G");
+  EXPECT_EQ(RenderDiff(front, back), "\x1b[79Gwx\r");
 }
 
 }  // namespace

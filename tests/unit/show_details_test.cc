@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/platform/key_decoder.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
 #include "trains/train_file.h"
@@ -12,7 +13,7 @@ using ShowDetailsTest = ConsoleTest;
 
 TEST_F(ShowDetailsTest, FoundTrainFillsAClearedScreen) {
   WriteFile("kovra.dat", Records({MakeTrain(5, "First"),
-                                  MakeTrain(65535, Cp866("Владивосток"), 65535, {0, 0}, {5, 7},
+                                  MakeTrain(65535, DecodeText("Владивосток"), 65535, {0, 0}, {5, 7},
                                             {195, 1}, 65535, 65535),
                                   MakeTrain(65535, "Second")}));
   device.Type("-1\r");
