@@ -36,20 +36,11 @@ void MainMenu() {
     WriteScreen(std::string("4. Booking") + kLineEnd);
     WriteScreen(std::string("0. Exit") + kLineEnd);
     switch (GetKeyInSet(MenuKeys)) {
-      case '1':
-        ViewBase();
-        break;
-      case '2':
-        AddRecords();
-        break;
-      case '3':
-        ShowDetails();
-        break;
-      case '4':
-        BookTicket();
-        break;
-      default:
-        return;
+      case '1': ViewBase(); break;
+      case '2': AddRecords(); break;
+      case '3': ShowDetails(); break;
+      case '4': BookTicket(); break;
+      default: return;
     }
     WaitAnyKey();
   }

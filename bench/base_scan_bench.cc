@@ -114,8 +114,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, run] : kRuns) {
       std::string full_name = name;
       full_name += std::to_string(records);  // appended: g++ 12 warns wrongly on operator+
-      benchmark::RegisterBenchmark(full_name.c_str(), run, records)
-          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(full_name.c_str(), run, records)->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::Initialize(&argc, argv);

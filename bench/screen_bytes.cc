@@ -40,8 +40,10 @@ void CountBytes(std::string_view out, BytesSent& sent) {
   bool in_escape = false;
   for (char c : out) {
     if (c == '\x1b') in_escape = true;
-    if (in_escape) ++sent.escapes;
-    else if (c == ' ') ++sent.blanks;
+    if (in_escape)
+      ++sent.escapes;
+    else if (c == ' ')
+      ++sent.blanks;
     if (in_escape && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) in_escape = false;
   }
 }
@@ -151,6 +153,9 @@ int main(int argc, char** argv) {
   ReportDrawing("menu at start-up", "");
   ReportDrawing("full list page over the menu", "1");
   ReportDrawing("one typed key", "31");
-  ReportDrawing("one typed Cyrillic key", "2" "1\r" "\x8c");  // М, 0x8C in code page 866
+  ReportDrawing("one typed Cyrillic key",
+                "2"
+                "1\r"
+                "\x8c");  // М, 0x8C in code page 866
   return 0;
 }

@@ -30,9 +30,12 @@ void SkipLine() {
 
 int DigitValue(char c, int base) {
   int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    value = c - '0';
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
   return value < base ? value : -1;
 }
 
@@ -74,14 +77,16 @@ uint16_t ReadNumberLine(CheckPlace where) {
   int32_t value = 0;
   if (IoStatus == 0) {
     size_t end = position;
-    while (end < line.size() && end - position < kMaxTokenChars &&
-           static_cast<uint8_t>(line[end]) > ' ') {
+    while (end < line.size() &&
+           end - position<kMaxTokenChars&& static_cast<uint8_t>(line[end])> ' ') {
       ++end;
     }
     ParsedNumber number = ParseNumber(std::string_view(line).substr(position, end - position));
     position = end;
-    if (number.ok) value = number.value;
-    else IoStatus = kErrorInvalidNumber;
+    if (number.ok)
+      value = number.value;
+    else
+      IoStatus = kErrorInvalidNumber;
   }
   SkipLine();
   CheckIo(where);

@@ -15,8 +15,7 @@
 uint16_t ReadNumberLine(CheckPlace where = Here());
 
 // Reads the next line, up to `max` characters of it, exactly as typed.
-std::string ReadTextLine(uint8_t max,
-                         CheckPlace where = Here());
+std::string ReadTextLine(uint8_t max, CheckPlace where = Here());
 
 struct ParsedNumber {
   int32_t value = 0;

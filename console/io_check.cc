@@ -31,7 +31,6 @@ void CheckIo(CheckPlace where) {
   if (IoStatus == 0) return;
   char number[8];
   std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(IoStatus));
-  ConsoleFinalOut(std::string("Runtime error ") + number + " at " + CheckLocation(where) +
-                  ".\r\n");
+  ConsoleFinalOut(std::string("Runtime error ") + number + " at " + CheckLocation(where) + ".\r\n");
   throw ProgramStop{IoStatus};
 }

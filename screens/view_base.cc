@@ -32,10 +32,9 @@ std::string FitToWidth(std::string_view text, uint8_t width) {
 std::string TrainRow(uint16_t counter, const TrainRecord& train) {
   return PadLeft(NumberText(counter), 3) + "| " + PadLeft(NumberText(train.Number), 6) + " | " +
          FitToWidth(DestText(train.Dest), 12) + " | " + FitToWidth(NumberText(train.Dist), 4) +
-         " | " + PadLeft(FormatTime(train.Time), 5) + " | " +
-         PadLeft(FormatTime(train.Depart), 6) + " | " + PadLeft(FormatTime(train.Arrive), 6) +
-         " | " + FitToWidth(NumberText(train.Price), 5) + " | " +
-         FitToWidth(NumberText(train.Seat), 3);
+         " | " + PadLeft(FormatTime(train.Time), 5) + " | " + PadLeft(FormatTime(train.Depart), 6) +
+         " | " + PadLeft(FormatTime(train.Arrive), 6) + " | " +
+         FitToWidth(NumberText(train.Price), 5) + " | " + FitToWidth(NumberText(train.Seat), 3);
 }
 
 void ViewBase() {

@@ -51,9 +51,10 @@ void ReadTimeField(TimeOfDay& t) {
     MoveCursor(column, row);
     std::string text = ReadTextLine(255).substr(0, kMaxTimeChars);
     size_t colon = text.find(':');
-    std::string_view hour = colon == std::string::npos ? "" : std::string_view(text).substr(0, colon);
-    std::string_view minute =
-        colon == std::string::npos ? std::string_view(text) : std::string_view(text).substr(colon + 1);
+    std::string_view hour =
+        colon == std::string::npos ? "" : std::string_view(text).substr(0, colon);
+    std::string_view minute = colon == std::string::npos ? std::string_view(text)
+                                                         : std::string_view(text).substr(colon + 1);
     bool hour_ok = ConvertPart(hour, t.Hour);
     bool minute_ok = ConvertPart(minute, t.Minute);
     WrapTime(t);

@@ -10,7 +10,7 @@ namespace {
 ConsoleDevice* device = nullptr;
 ScreenModel screen;
 std::deque<int> keys;
-bool shown = true;    // the device shows the screen as it stands
+bool shown = true;     // the device shows the screen as it stands
 int device_error = 0;  // the first failed write; the screen is lost after it
 
 void Present() {

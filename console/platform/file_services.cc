@@ -35,35 +35,25 @@ uint16_t Hold(FileHandle& file, int fd) {
 
 uint16_t FileErrorNumber(int error) {
   switch (error) {
-    case ENOENT:
-      return kErrorFileNotFound;
-    case ENOTDIR:
-      return kErrorPathNotFound;
+    case ENOENT: return kErrorFileNotFound;
+    case ENOTDIR: return kErrorPathNotFound;
     case EMFILE:
-    case ENFILE:
-      return kErrorTooManyOpenFiles;
+    case ENFILE: return kErrorTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
-    case EWOULDBLOCK:
-      return kErrorAccessDenied;
+    case EWOULDBLOCK: return kErrorAccessDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return kErrorDiskWrite;
-    case EBADF:
-      return kErrorFileNotOpen;
-    case EROFS:
-      return kErrorWriteProtected;
+    case EFBIG: return kErrorDiskWrite;
+    case EBADF: return kErrorFileNotOpen;
+    case EROFS: return kErrorWriteProtected;
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM:
-      return kErrorDriveNotReady;
-    case EIO:
-      return kErrorGeneralFailure;
-    default:
-      return static_cast<uint16_t>(error);
+    case ENOMEDIUM: return kErrorDriveNotReady;
+    case EIO: return kErrorGeneralFailure;
+    default: return static_cast<uint16_t>(error);
   }
 }
 

@@ -18,14 +18,12 @@ struct ScanCodes {
 enum Key { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
 
 constexpr ScanCodes kScanCodes[] = {
-    {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155},
-    {77, 77, 116, 157},   {71, 71, 119, 151},   {79, 79, 117, 159},
-    {73, 73, 132, 153},   {81, 81, 118, 161},   {82, 82, 146, 162},
-    {83, 83, 147, 163},   {59, 84, 94, 104},    {60, 85, 95, 105},
-    {61, 86, 96, 106},    {62, 87, 97, 107},    {63, 88, 98, 108},
-    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139},
-    {134, 136, 138, 140},
+    {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155}, {77, 77, 116, 157},
+    {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153}, {81, 81, 118, 161},
+    {82, 82, 146, 162},   {83, 83, 147, 163},   {59, 84, 94, 104},  {60, 85, 95, 105},
+    {61, 86, 96, 106},    {62, 87, 97, 107},    {63, 88, 98, 108},  {64, 89, 99, 109},
+    {65, 90, 100, 110},   {66, 91, 101, 111},   {67, 92, 102, 112}, {68, 93, 103, 113},
+    {133, 135, 137, 139}, {134, 136, 138, 140},
 };
 
 void EmitExtended(std::vector<int>& keys, int scan_code) {
@@ -54,7 +52,10 @@ int KeyOfFinal(char final_byte) {
     case 'D': return kLeft;
     case 'H': return kHome;
     case 'F': return kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return kF1 + (final_byte - 'P');
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return kF1 + (final_byte - 'P');
     default: return -1;
   }
 }
@@ -63,15 +64,26 @@ int KeyOfFinal(char final_byte) {
 // terminal's, not ours.
 int KeyOfNumber(int n) {
   switch (n) {
-    case 1: case 7: return kHome;
-    case 4: case 8: return kEnd;
+    case 1:
+    case 7: return kHome;
+    case 4:
+    case 8: return kEnd;
     case 2: return kIns;
     case 3: return kDel;
     case 5: return kPgUp;
     case 6: return kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return kF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + (n - 17);
-    case 23: case 24: return kF1 + 10 + (n - 23);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return kF1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return kF1 + 5 + (n - 17);
+    case 23:
+    case 24: return kF1 + 10 + (n - 23);
     default: return -1;
   }
 }

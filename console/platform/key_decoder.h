@@ -16,9 +16,9 @@ inline constexpr int kKeyBreak = 256;
 inline constexpr int kEscapeWaitMs = 50;
 
 struct KeyDecoder {
-  std::string pending;   // bytes of a sequence or UTF-8 character not yet whole
-  int waited_ms = 0;     // time passed with no byte since `pending` began
-  bool after_cr = false; // the last byte was CR, so an LF right after it is dropped
+  std::string pending;    // bytes of a sequence or UTF-8 character not yet whole
+  int waited_ms = 0;      // time passed with no byte since `pending` began
+  bool after_cr = false;  // the last byte was CR, so an LF right after it is dropped
 };
 
 // Feeds one byte from the terminal; appends the key characters (0..255, or

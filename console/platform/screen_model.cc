@@ -27,20 +27,13 @@ void ScreenMoveCursor(ScreenModel& screen, int column, int row) {
 
 void ScreenPut(ScreenModel& screen, uint8_t byte) {
   switch (byte) {
-    case '\r':
-      screen.column = 1;
-      return;
-    case '\n':
-      LineFeed(screen);
-      return;
+    case '\r': screen.column = 1; return;
+    case '\n': LineFeed(screen); return;
     case '\b':
       if (screen.column > 1) --screen.column;
       return;
-    case '\a':
-      ++screen.bells;
-      return;
-    default:
-      break;
+    case '\a': ++screen.bells; return;
+    default: break;
   }
   screen.cells[screen.row - 1][screen.column - 1] = byte;
   // Like the DOS screen, the cursor wraps as soon as the last column is

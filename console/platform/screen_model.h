@@ -18,7 +18,9 @@ struct ScreenModel {
   int row = 1;
   unsigned bells = 0;  // bells rung so far; a device sounds the new ones
 
-  ScreenModel() { for (auto& line : cells) line.fill(' '); }
+  ScreenModel() {
+    for (auto& line : cells) line.fill(' ');
+  }
 };
 
 // Every cell blank, the cursor at column 1 of row 1.

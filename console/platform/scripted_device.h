@@ -23,7 +23,7 @@ class ScriptedDevice : public ConsoleDevice {
   int Show(const ScreenModel& screen) override;
   bool Pump(std::deque<int>& keys, bool wait) override;
 
-  ScreenModel shown;     // the screen as last shown
+  ScreenModel shown;         // the screen as last shown
   int fail_writes_with = 0;  // when not 0, every write fails with this number
   size_t keys_left() const { return queued_.size(); }
 

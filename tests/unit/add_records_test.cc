@@ -1,8 +1,7 @@
 #include "screens/add_records.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "console/platform/console.h"
 #include "tests/unit/console_fixture.h"
@@ -23,15 +22,11 @@ std::string TrainKeys(const std::string& number, const std::string& dest,
 TEST_F(AddRecordsTest, OneTrainScreenAndItsBytes) {
   device.Type(TrainKeys("123", "Moscow"));
   EXPECT_EQ(Run(AddRecords), 255);  // waiting at the question
-  EXPECT_EQ(Rows(12), (std::vector<std::string>{"Enter train info", "",
-                                                "Number:          123",
-                                                "Destination:     Moscow",
-                                                "Distance [km]:   1850",
-                                                "Time [h:m]:      5:50",
-                                                "Departure [h:m]: 22:30",
-                                                "Price [$]:       120",
-                                                "Seat:            45", "",
-                                                "Continue [y,n] ?", ""}));
+  EXPECT_EQ(Rows(12),
+            (std::vector<std::string>{
+                "Enter train info", "", "Number:          123", "Destination:     Moscow",
+                "Distance [km]:   1850", "Time [h:m]:      5:50", "Departure [h:m]: 22:30",
+                "Price [$]:       120", "Seat:            45", "", "Continue [y,n] ?", ""}));
   EXPECT_EQ(device.shown.row, 11);
   EXPECT_EQ(device.shown.column, 17);
   // The record is on the disk before the question is asked.
@@ -83,8 +78,7 @@ TEST_F(AddRecordsTest, AppendsAfterWholeRecordsAndClearsTheDestRoom) {
   WriteFile("kovra.dat", base + "partial");
   device.Type(TrainKeys("70000", "Longer than twenty characters") + "n");
   EXPECT_EQ(Run(AddRecords), kReturned);
-  EXPECT_EQ(ReadFile("kovra.dat"),
-            base + Records({MakeTrain(4464, "Longer than twenty c")}));
+  EXPECT_EQ(ReadFile("kovra.dat"), base + Records({MakeTrain(4464, "Longer than twenty c")}));
 }
 
 TEST_F(AddRecordsTest, EmptyLineAtTheNumberMovesTheLaterPromptsDown) {

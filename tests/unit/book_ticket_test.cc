@@ -1,29 +1,27 @@
 #include "screens/book_ticket.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 
 #include "console/platform/console.h"
 #include "console/platform/key_decoder.h"
 #include "screens/ticket_log.h"
-#include "trains/train_file.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
+#include "trains/train_file.h"
 
 namespace {
 
 constexpr char kRule[] = "------------------------------------\r\n";
 
-std::string Ticket(const std::string& name, const std::string& passport,
-                   const std::string& number, const std::string& dest,
-                   const std::string& depart, const std::string& seat) {
+std::string Ticket(const std::string& name, const std::string& passport, const std::string& number,
+                   const std::string& dest, const std::string& depart, const std::string& seat) {
   return "Name: " + name + "\r\nPassport number: " + passport + "\r\nTrain number: " + number +
-         "\r\nDestination: " + dest + "\r\nDeparture: " + depart + "\r\nSeat: " + seat +
-         "\r\n" + kRule;
+         "\r\nDestination: " + dest + "\r\nDeparture: " + depart + "\r\nSeat: " + seat + "\r\n" +
+         kRule;
 }
 
 class BookTicketTest : public ConsoleTest {
@@ -51,9 +49,9 @@ class BookTicketTest : public ConsoleTest {
 TEST_F(BookTicketTest, BookingLogsTheTicketAndTakesOneSeat) {
   device.Type(DecodeText("40000\rИван Петров\rAB 123\r12A\r"));
   EXPECT_EQ(Run(BookTicket), kReturned);
-  EXPECT_EQ(Rows(8), (std::vector<std::string>{"Personal data", "", "Name: Иван Петров",
-                                               "Passport number: AB 123", "Seat: 12A", "", "",
-                                               ""}));
+  EXPECT_EQ(Rows(8),
+            (std::vector<std::string>{"Personal data", "", "Name: Иван Петров",
+                                      "Passport number: AB 123", "Seat: 12A", "", "", ""}));
   EXPECT_EQ(device.shown.row, 7);
   EXPECT_EQ(ReadFile("kovra.txt"),
             Ticket("\x88\xa2\xa0\xad \x8f\xa5\xe2\xe0\xae\xa2", "AB 123", "40000",
@@ -80,8 +78,8 @@ TEST_F(BookTicketTest, LastSeatThenRefused) {
   Restart();
   device.Type("40000\r");
   EXPECT_EQ(Run(BookTicket), kReturned);
-  EXPECT_EQ(Rows(3), (std::vector<std::string>{"Sorry, all tickets for the train are booked",
-                                               "", ""}));
+  EXPECT_EQ(Rows(3),
+            (std::vector<std::string>{"Sorry, all tickets for the train are booked", "", ""}));
   EXPECT_EQ(device.shown.row, 3);
   EXPECT_EQ(ReadFile("kovra.dat"), BaseWithSeat(1, 0));
   EXPECT_EQ(ReadFile("kovra.txt"), log);
@@ -98,8 +96,8 @@ TEST_F(BookTicketTest, NoFreeSeatTouchesNeitherFile) {
 TEST_F(BookTicketTest, UnknownTrainIsSaidUnderThePrompt) {
   device.Type("8\r");
   EXPECT_EQ(Run(BookTicket), kReturned);
-  EXPECT_EQ(Rows(3), (std::vector<std::string>{"", "Enter train number: 8",
-                                               "Sorry, no such train"}));
+  EXPECT_EQ(Rows(3),
+            (std::vector<std::string>{"", "Enter train number: 8", "Sorry, no such train"}));
   EXPECT_FALSE(Exists("kovra.txt"));
 }
 

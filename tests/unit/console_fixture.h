@@ -14,7 +14,6 @@
 
 inline constexpr int kReturned = -1;
 
-
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override;

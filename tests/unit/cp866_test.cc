@@ -35,8 +35,8 @@ TEST(Cp866Test, LowerHalfShowsAsciiAndTheDosPictures) {
   struct {
     uint8_t byte;
     const char* glyph;
-  } cases[] = {{0, " "},  {1, "☺"},  {2, "☻"},  {7, "•"},   {8, "◘"},   {10, "◙"},
-               {13, "♪"}, {20, "¶"}, {21, "§"}, {26, "→"},  {27, "←"},  {31, "▼"},
+  } cases[] = {{0, " "},   {1, "☺"},   {2, "☻"},   {7, "•"},  {8, "◘"},  {10, "◙"},
+               {13, "♪"},  {20, "¶"},  {21, "§"},  {26, "→"}, {27, "←"}, {31, "▼"},
                {' ', " "}, {'A', "A"}, {'~', "~"}, {127, "⌂"}};
   for (const auto& c : cases) EXPECT_EQ(GlyphUtf8(c.byte), c.glyph) << int{c.byte};
 }
@@ -49,8 +49,8 @@ TEST(Cp866Test, TypedCharactersMapBackToTheirByte) {
 }
 
 TEST(Cp866Test, CharactersWithNoTypedByteGiveMinusOne) {
-  const char32_t kUntyped[] = {U'☺', U'▼', U'⌂', U'\x01', U'\x1B', U'\x7F',
-                               U'\0', U'€',  U'ä', U'😀'};
+  const char32_t kUntyped[] = {U'☺',    U'▼',  U'⌂', U'\x01', U'\x1B',
+                               U'\x7F', U'\0', U'€', U'ä',    U'😀'};
   for (char32_t ch : kUntyped) {
     EXPECT_EQ(Cp866FromUnicode(ch), -1) << static_cast<int>(ch);
   }

@@ -57,8 +57,7 @@ const NumberCase kNumberCases[] = {
     {"\xad\r", kStop106},
 };
 
-class NumberFieldTest : public ConsoleTest,
-                        public ::testing::WithParamInterface<NumberCase> {};
+class NumberFieldTest : public ConsoleTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(NumberFieldTest, GivesLow16BitsOrStopsWith106) {
   const NumberCase& c = GetParam();
@@ -145,7 +144,9 @@ TEST_F(FieldInputTest, TextFieldCutsKeepsBlanksAndTakesEnterAlone) {
 
 TEST_F(FieldInputTest, LineEditorKeeps126CharactersAndEditsThem) {
   device.Type(std::string(130, 'x') + "\r");
-  device.Type("ab\bc\x1b" "de\r");
+  device.Type(
+      "ab\bc\x1b"
+      "de\r");
   device.PressExtended(75);  // an arrow key types nothing
   device.Type("f\r");
   std::string first, second, third;

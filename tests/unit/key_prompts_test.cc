@@ -100,7 +100,9 @@ using LineEditorTest = ConsoleTest;
 
 TEST_F(LineEditorTest, BackspaceAndEscEraseTheirEcho) {
   WriteScreen("> ");
-  device.Type("abc\b\bx\x1b" "yz\b");
+  device.Type(
+      "abc\b\bx\x1b"
+      "yz\b");
   EXPECT_EQ(Run([] {
               std::string line;
               ConsoleIn(line);

@@ -8,9 +8,17 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::vector<std::string> kMenu = {
-    "Velmora v1.0", "(c) Velmora ticket office software", "", "Main menu", "",
-    "1. View base", "2. Add records",  "3. Details", "4. Booking", "0. Exit", ""};
+const std::vector<std::string> kMenu = {"Velmora v1.0",
+                                        "(c) Velmora ticket office software",
+                                        "",
+                                        "Main menu",
+                                        "",
+                                        "1. View base",
+                                        "2. Add records",
+                                        "3. Details",
+                                        "4. Booking",
+                                        "0. Exit",
+                                        ""};
 
 using MainMenuTest = ConsoleTest;
 

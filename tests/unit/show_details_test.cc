@@ -18,15 +18,11 @@ TEST_F(ShowDetailsTest, FoundTrainFillsAClearedScreen) {
                                   MakeTrain(65535, "Second")}));
   device.Type("-1\r");
   EXPECT_EQ(Run(ShowDetails), kReturned);
-  EXPECT_EQ(Rows(12), (std::vector<std::string>{"Train information", "",
-                                                "Number:      65535",
-                                                "Destination: Владивосток",
-                                                "Distance:    65535 km",
-                                                "Time:        00:00",
-                                                "Departure:   07:05",
-                                                "Arriving:    01:195",
-                                                "Price:       $65535",
-                                                "Seat:        65535", "", ""}));
+  EXPECT_EQ(Rows(12),
+            (std::vector<std::string>{
+                "Train information", "", "Number:      65535", "Destination: Владивосток",
+                "Distance:    65535 km", "Time:        00:00", "Departure:   07:05",
+                "Arriving:    01:195", "Price:       $65535", "Seat:        65535", "", ""}));
   EXPECT_EQ(device.shown.row, 12);
   EXPECT_LT(TrainFile.file.fd, 0);
 }
@@ -35,8 +31,8 @@ TEST_F(ShowDetailsTest, UnknownNumberIsSaidUnderThePrompt) {
   WriteFile("kovra.dat", "");
   device.Type("42\r");
   EXPECT_EQ(Run(ShowDetails), kReturned);
-  EXPECT_EQ(Rows(4), (std::vector<std::string>{"", "Enter train number: 42",
-                                               "Sorry, no such train", ""}));
+  EXPECT_EQ(Rows(4),
+            (std::vector<std::string>{"", "Enter train number: 42", "Sorry, no such train", ""}));
   EXPECT_EQ(device.shown.row, 5);
 }
 

@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
@@ -20,10 +19,9 @@ TEST(TrainRecordTest, FieldsLandOnTheirBytes) {
   TrainRecord train = MakeTrain(0x1234, "AB", 0xBEEF, {5, 6}, {7, 8}, {9, 10}, 0xFFFF, 0x0102);
   TrainRecordBytes bytes = EncodeTrain(train);
   const std::vector<std::pair<size_t, uint8_t>> expected = {
-      {0, 0x34},  {1, 0x12},  {2, 2},     {3, 'A'},   {4, 'B'},   {5, 0},
-      {22, 0},    {23, 0xEF}, {24, 0xBE}, {25, 5},    {26, 6},    {27, 7},
-      {28, 8},    {29, 9},    {30, 10},   {31, 0xFF}, {32, 0xFF}, {33, 0x02},
-      {34, 0x01}};
+      {0, 0x34},  {1, 0x12},  {2, 2},     {3, 'A'},   {4, 'B'},  {5, 0},  {22, 0},
+      {23, 0xEF}, {24, 0xBE}, {25, 5},    {26, 6},    {27, 7},   {28, 8}, {29, 9},
+      {30, 10},   {31, 0xFF}, {32, 0xFF}, {33, 0x02}, {34, 0x01}};
   for (auto [offset, value] : expected) EXPECT_EQ(bytes[offset], value) << "offset " << offset;
   EXPECT_EQ(bytes.size(), 35u);
 }
@@ -107,7 +105,10 @@ TEST_F(TrainFileTest, CreateNeverCutsAFileThatIsThere) {
 TEST_F(TrainFileTest, OperationsOnAClosedFileGive103) {
   const std::function<void()> operations[] = {
       [] { SeekTrain(0); },
-      [] { TrainRecord train; ReadTrain(train); },
+      [] {
+        TrainRecord train;
+        ReadTrain(train);
+      },
       [] { WriteTrain(TrainRecord{}); },
       [] { TrainFileAtEnd(); },
       [] { TrainCount(); },
