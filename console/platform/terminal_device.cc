@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <vector>
 
@@ -95,10 +96,11 @@ int64_t NowMs() {
 TerminalDevice::TerminalDevice() {
   InstallHandlers();
   EnterRawMode();
-  window_changed = 1;  // learn the window's size at the first draw
-  // Autowrap off (DECAWM), so a character in the last cell never scrolls.
+  LearnWindowSize();
+  // Autowrap off (DECAWM), so a character in the last cell never scrolls;
+  // sent with the first drawing.
   output_taken = 1;
-  WriteAll("\x1b[?7l");
+  unsent_ = "\x1b[?7l";
 }
 
 TerminalDevice::~TerminalDevice() { RestoreTerminal(); }
@@ -108,25 +110,30 @@ int TerminalDevice::Show(const ScreenModel& screen) {
   return Draw();
 }
 
+void TerminalDevice::LearnWindowSize() {
+  struct winsize size {};
+  if (ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+  }
+}
+
 int TerminalDevice::Draw() {
   if (window_changed) {
     window_changed = 0;
-    struct winsize size {};
-    if (ioctl(kOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-      columns_ = size.ws_col;
-      rows_ = size.ws_row;
-    }
+    LearnWindowSize();
     front_.known = false;
     notice_shown_ = false;
   }
-  std::string out;
+  std::string out = std::move(unsent_);
+  unsent_.clear();
   if (columns_ >= kScreenColumns && rows_ >= kScreenRows) {
-    out = RenderDiff(front_, back_);
+    out += RenderDiff(front_, back_);
   } else if (!notice_shown_) {
     // The screen is kept, not drawn, until the window is large enough again.
     std::string notice = "Please make this window at least 80 columns wide and 25 rows high.";
     notice.resize(std::min(notice.size(), static_cast<size_t>(columns_)));
-    out = "\x1b[H\x1b[2J" + notice;  // cursor home, erase display, then the notice
+    out += "\x1b[H\x1b[2J" + notice;  // cursor home, erase display, then the notice
     notice_shown_ = true;
   }
   for (; bells_rung_ < back_.bells; ++bells_rung_) out += '\a';

@@ -26,10 +26,12 @@ class TerminalDevice : public ConsoleDevice {
 
  private:
   int Draw();
+  void LearnWindowSize();
 
   ScreenModel back_;  // the latest screen the program asked to show
   TerminalPicture front_;
   bool notice_shown_ = false;  // the window is too small and says so
+  std::string unsent_;         // set-up bytes that go out with the next drawing
   unsigned bells_rung_ = 0;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
