@@ -15,7 +15,9 @@ struct ScanCodes {
   int plain, shift, ctrl, alt;
 };
 
-enum Key { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
+// The keys with scan codes, in the order of kScanCodes; the function keys
+// follow kF1 as kF1 + 1 to kF1 + 11.
+enum Key : int { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
 
 constexpr ScanCodes kScanCodes[] = {
     {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155}, {77, 77, 116, 157},
