@@ -116,6 +116,10 @@ class Terminal:
         """Presses keys by their tmux names: Enter, Escape, C-c, Up, F1, ..."""
         _tmux(self.socket, "send-keys", *keys)
 
+    def resize(self, columns, rows):
+        """Makes the window `columns` by `rows`, as a user dragging it would."""
+        _tmux(self.socket, "resize-window", "-x", str(columns), "-y", str(rows))
+
     def screen(self):
         """The 25 rows of the screen, trailing blanks stripped."""
         text = _tmux(self.socket, "capture-pane", "-p").stdout

@@ -86,6 +86,23 @@ class MenuTest(terminal.TerminalTest):
                 self.assertEqual(term.modes_after(), term.modes_before())
                 term.close()
 
+    def test_small_window_asks_for_more_and_is_redrawn_on_resize(self):
+        notice = "Please make this window at least 80 columns"
+        term = self.start()
+        term.wait_for("0. Exit", row=10)
+        term.resize(60, 20)
+        term.wait_for(notice, row=1)
+        term.type("5")  # read and dropped while the window is small
+        term.resize(80, 25)
+        term.wait_for("0. Exit", row=10)
+        self.assertScreen(term.screen(), MENU)
+        term.resize(79, 25)
+        term.wait_for(notice, row=1)
+        term.type("0")
+        self.assertEqual(term.exit_code(), 0)
+        self.assertEqual(term.modes_after(), term.modes_before())
+        term.close()
+
     def test_piped_keys(self):
         # Keys that run out end the program as the break key does, at once.
         for keys, expected_code in ((b"0", 0), (b"", 255)):
