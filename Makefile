@@ -1,5 +1,6 @@
 # Two commands matter: `make run` builds the program and starts it in demo/,
-# `make test` builds with AddressSanitizer and UBSan and runs every test.
+# `make test` builds with AddressSanitizer and UBSan and runs every test,
+# a few seconds of each fuzz target included.
 JOBS ?= $(shell nproc)
 
 .PHONY: run build test tools
@@ -17,6 +18,7 @@ test:
 	@test -f /usr/include/gtest/gtest.h || { echo "GoogleTest is missing: apt-get install libgtest-dev libgmock-dev"; exit 1; }
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-check
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
 # NEED lists tool:package pairs; a missing tool names the Debian package.
@@ -27,3 +29,4 @@ tools:
 	done
 
 include bench/bench.mk
+include fuzz/fuzz.mk

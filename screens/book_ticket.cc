@@ -12,6 +12,17 @@ namespace {
 
 constexpr size_t kMaxText = 255;
 
+// Typed answers hold no control bytes, but a destination read from a damaged
+// or foreign base may: in the log a CR or LF would break the ticket's lines
+// and a Ctrl-Z would let the next booking cut this ticket off. They are
+// logged as blanks.
+std::string LogLineText(std::string text) {
+  for (char& c : text) {
+    if (static_cast<uint8_t>(c) < ' ') c = ' ';
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string PromptAt(uint8_t column, uint8_t row, std::string_view label) {
@@ -40,7 +51,7 @@ void WriteTicket(TrainRecord train) {
   std::string ticket = PromptAt(1, 3, "Name: ") + kLineEnd;
   ticket += PromptAt(1, 4, "Passport number: ") + kLineEnd;
   ticket += "Train number: " + NumberText(train.Number) + kLineEnd;
-  ticket += "Destination: " + DestText(train.Dest) + kLineEnd;
+  ticket += "Destination: " + LogLineText(DestText(train.Dest)) + kLineEnd;
   ticket += "Departure: " + FormatTime(train.Depart) + kLineEnd;
   ticket += PromptAt(1, 5, "Seat: ") + kLineEnd;
   ticket += RepeatChar('-', 36) + kLineEnd;

@@ -157,6 +157,20 @@ TEST_F(BookTicketTest, FullDiskAtTheTicketStopsWith101AndKeepsTheSeat) {
   EXPECT_EQ(ReadFile("kovra.dat"), base);
 }
 
+TEST_F(BookTicketTest, ControlBytesOfAForeignDestinationAreLoggedAsBlanks) {
+  TrainRecordBytes odd = EncodeTrain(MakeTrain(9, std::string("a\r\nb\x1a" "c", 6)));
+  WriteFile("kovra.dat", std::string(odd.begin(), odd.end()));
+  WriteFile("kovra.txt", "old\r\n");
+  device.Type("9\rN\rP\rS\r9\rM\rQ\rT\r");
+  EXPECT_EQ(Run([] {
+              BookTicket();
+              BookTicket();
+            }),
+            kReturned);
+  EXPECT_EQ(ReadFile("kovra.txt"), "old\r\n" + Ticket("N", "P", "9", "a  b c", "22:30", "S") +
+                                       Ticket("M", "Q", "9", "a  b c", "22:30", "T"));
+}
+
 TEST_F(BookTicketTest, ReadOnlyLogStopsWith5BeforeAnyField) {
   WriteFile("kovra.txt", "old\r\n");
   chmod("kovra.txt", 0444);

@@ -1,0 +1,25 @@
+// A tiny terminal in raw mode with autowrap off that understands only what
+// the screen drawing may send: CR, LF (never at the bottom row, where it
+// would scroll), cursor position (CSI r;c H), cursor column (CSI c G), erase
+// to the end of the line (CSI K), erase the display (CSI 2 J) and UTF-8
+// characters. Anything else is an error, so a stray byte in the drawing is
+// caught as well as a wrong cell.
+#ifndef VELMORA_FUZZ_REFERENCE_TERMINAL_H_
+#define VELMORA_FUZZ_REFERENCE_TERMINAL_H_
+
+#include <array>
+#include <string_view>
+
+#include "console/platform/screen_model.h"
+
+struct ReferenceTerminal {
+  std::array<std::array<char32_t, kScreenColumns>, kScreenRows> cells;
+  int column = 1;
+  int row = 1;
+};
+
+// Runs `bytes` on the terminal; false at the first byte it does not
+// understand or a position off the screen.
+bool TerminalApply(ReferenceTerminal& terminal, std::string_view bytes);
+
+#endif  // VELMORA_FUZZ_REFERENCE_TERMINAL_H_
