@@ -78,8 +78,9 @@ class MenuTest(terminal.TerminalTest):
                 self.assertEqual(term.modes_after(), term.modes_before())
                 term.close()
 
-    def test_hangup_and_terminate_restore_the_terminal(self):
-        for signal_number in (signal.SIGTERM, signal.SIGHUP):
+    def test_signals_restore_the_terminal(self):
+        # A hang-up, a kill request and a crash alike.
+        for signal_number in (signal.SIGTERM, signal.SIGHUP, signal.SIGSEGV, signal.SIGABRT):
             with self.subTest(signal.Signals(signal_number).name):
                 term = self.start()
                 term.send_signal(signal_number)
