@@ -11,7 +11,7 @@ build:
 	cmake --build build -j $(JOBS)
 
 run: build sample-base
-	cd demo && ../build/velmora
+	@cd demo && ../build/velmora; code=$$?; [ $$code -eq 0 ] || echo "velmora ended with exit code $$code"
 
 test:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ tmux:tmux python3:python3"
