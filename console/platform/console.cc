@@ -1,6 +1,5 @@
 #include "console/platform/console.h"
 
-#include <algorithm>
 #include <deque>
 
 #include "console/platform/key_decoder.h"
@@ -20,9 +19,10 @@ void Present() {
   if (device_error == 0) device_error = error;
 }
 
-// The break key acts at the first key read or screen write after it came.
+// The break key acts at the first key read or screen write once it is the
+// next key to be read; keys typed ahead of it are read first, as typed.
 void BreakIfPending() {
-  if (std::find(keys.begin(), keys.end(), kKeyBreak) != keys.end()) BreakStop();
+  if (!keys.empty() && keys.front() == kKeyBreak) BreakStop();
 }
 
 // Waiting for a key that will never come ends the program as at break; a

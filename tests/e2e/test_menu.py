@@ -105,8 +105,10 @@ class MenuTest(terminal.TerminalTest):
         term.close()
 
     def test_piped_keys(self):
-        # Keys that run out end the program as the break key does, at once.
-        for keys, expected_code in ((b"0", 0), (b"", 255)):
+        # Keys that run out end the program as the break key does, at once;
+        # keys ahead of a break key are read first, so here the number field
+        # stops the program before the break is reached.
+        for keys, expected_code in ((b"0", 0), (b"", 255), (b"3abc\r\x03", 106)):
             with self.subTest(keys=keys):
                 term = self.launch(piped_keys=keys)
                 self.assertEqual(term.exit_code(), expected_code)
