@@ -105,14 +105,20 @@ class MenuTest(terminal.TerminalTest):
         term.close()
 
     def test_piped_keys(self):
-        # Keys that run out end the program as the break key does, at once;
-        # keys ahead of a break key are read first, so here the number field
-        # stops the program before the break is reached.
-        for keys, expected_code in ((b"0", 0), (b"", 255), (b"3abc\r\x03", 106)):
+        # Keys that run out end the program as the break key does, at once.
+        for keys, expected_code in ((b"0", 0), (b"", 255)):
             with self.subTest(keys=keys):
                 term = self.launch(piped_keys=keys)
                 self.assertEqual(term.exit_code(), expected_code)
                 term.close()
+
+    def test_keys_typed_ahead_of_a_break_are_read_first(self):
+        # The break acts once it is the next key: at the echo of Enter, which
+        # it replaces.
+        term = self.launch(piped_keys=b"3abc\r\x03")
+        self.assertEqual(term.exit_code(), 255)
+        self.assertScreen(term.screen(), MENU + ["", TRAIN_NUMBER_PROMPT + "abc^C"])
+        term.close()
 
 
 if __name__ == "__main__":
