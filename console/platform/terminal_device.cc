@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "console/platform/file_services.h"
