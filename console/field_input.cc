@@ -14,6 +14,10 @@ size_t position = 0;
 
 bool LineUsedUp() { return position >= line.size(); }
 
+// Codes up to 32 (blanks, line ends, controls) stand between the tokens of
+// a number field.
+bool IsSeparator(char c) { return static_cast<uint8_t>(c) <= ' '; }
+
 void TakeNextLineIfUsedUp() {
   if (!LineUsedUp() || IoStatus != 0) return;
   IoStatus = static_cast<uint16_t>(ConsoleIn(line));
@@ -30,12 +34,13 @@ void SkipLine() {
 
 int DigitValue(char c, int base) {
   int value = -1;
-  if (c >= '0' && c <= '9')
+  if (c >= '0' && c <= '9') {
     value = c - '0';
-  else if (c >= 'A' && c <= 'F')
+  } else if (c >= 'A' && c <= 'F') {
     value = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'f')
+  } else if (c >= 'a' && c <= 'f') {
     value = c - 'a' + 10;
+  }
   return value < base ? value : -1;
 }
 
@@ -69,7 +74,7 @@ ParsedNumber ParseNumber(std::string_view text) {
 uint16_t ReadNumberLine(CheckPlace where) {
   while (IoStatus == 0) {
     TakeNextLineIfUsedUp();
-    while (IoStatus == 0 && !LineUsedUp() && static_cast<uint8_t>(line[position]) <= ' ') {
+    while (IoStatus == 0 && !LineUsedUp() && IsSeparator(line[position])) {
       ++position;
     }
     if (IoStatus != 0 || !LineUsedUp()) break;
@@ -77,16 +82,16 @@ uint16_t ReadNumberLine(CheckPlace where) {
   int32_t value = 0;
   if (IoStatus == 0) {
     size_t end = position;
-    while (end < line.size() &&
-           end - position<kMaxTokenChars&& static_cast<uint8_t>(line[end])> ' ') {
+    while (end < line.size() && end - position < kMaxTokenChars && !IsSeparator(line[end])) {
       ++end;
     }
     ParsedNumber number = ParseNumber(std::string_view(line).substr(position, end - position));
     position = end;
-    if (number.ok)
+    if (number.ok) {
       value = number.value;
-    else
+    } else {
       IoStatus = kErrorInvalidNumber;
+    }
   }
   SkipLine();
   CheckIo(where);

@@ -27,6 +27,11 @@ std::string CheckLocation(const CheckPlace& where) {
   return text;
 }
 
+void CheckResult(uint16_t error, CheckPlace where) {
+  IoStatus = error;
+  CheckIo(where);
+}
+
 void CheckIo(CheckPlace where) {
   if (IoStatus == 0) return;
   char number[8];

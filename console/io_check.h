@@ -28,6 +28,10 @@ extern uint16_t IoStatus;
 // The location names the place of the call, the same every time it fails.
 void CheckIo(CheckPlace where = Here());
 
+// The outcome of one file operation: its error number, 0 for success, goes to
+// IoStatus and is checked at once.
+void CheckResult(uint16_t error, CheckPlace where = Here());
+
 // The location text of a check: the source file's number and the line, as
 // two groups of four uppercase hexadecimal digits.
 std::string CheckLocation(const CheckPlace& where);

@@ -28,11 +28,6 @@ uint16_t TextEnd(FileHandle& file, int64_t& end) {
   return 0;
 }
 
-void Check(uint16_t error, CheckPlace where) {
-  IoStatus = error;
-  CheckIo(where);
-}
-
 }  // namespace
 
 void BindTicketLog() { TicketLog = TicketLogHandle{kTicketLogName, FileHandle{}}; }
@@ -44,10 +39,12 @@ void AppendTicketLog(CheckPlace where) {
   if (error == 0) error = TextEnd(file, end);
   if (error == 0) error = FileTruncate(file, end);
   if (error == 0) error = FileSeek(file, end);
-  Check(error, where);
+  CheckResult(error, where);
 }
 
-void CreateTicketLog(CheckPlace where) { Check(FileCreate(TicketLog.file, TicketLog.name), where); }
+void CreateTicketLog(CheckPlace where) {
+  CheckResult(FileCreate(TicketLog.file, TicketLog.name), where);
+}
 
 void WriteTicketText(std::string_view text, CheckPlace where) {
   FileHandle& file = TicketLog.file;
@@ -55,7 +52,7 @@ void WriteTicketText(std::string_view text, CheckPlace where) {
   uint16_t error = FilePosition(file, start);
   if (error == 0) error = FileWrite(file, text.data(), text.size());
   if (error != 0) FileTruncate(file, start);
-  Check(error, where);
+  CheckResult(error, where);
 }
 
-void CloseTicketLog(CheckPlace where) { Check(FileClose(TicketLog.file), where); }
+void CloseTicketLog(CheckPlace where) { CheckResult(FileClose(TicketLog.file), where); }

@@ -8,45 +8,45 @@ namespace {
 
 constexpr char kTrainFileName[] = "kovra.dat";
 
-void Fail(uint16_t error, CheckPlace where) {
-  IoStatus = error;
-  CheckIo(where);
-}
-
 }  // namespace
 
 void BindTrainFile() { TrainFile = TrainFileHandle{kTrainFileName, FileHandle{}}; }
 
-void OpenTrainFile(CheckPlace where) { Fail(FileOpen(TrainFile.file, TrainFile.name), where); }
+void OpenTrainFile(CheckPlace where) {
+  CheckResult(FileOpen(TrainFile.file, TrainFile.name), where);
+}
 
-void CreateTrainFile(CheckPlace where) { Fail(FileCreate(TrainFile.file, TrainFile.name), where); }
+void CreateTrainFile(CheckPlace where) {
+  CheckResult(FileCreate(TrainFile.file, TrainFile.name), where);
+}
 
 void OpenTrainFileAtEnd(TrainFileHandle& file, CheckPlace where) {
-  Fail(FileOpen(file.file, file.name), where);
+  CheckResult(FileOpen(file.file, file.name), where);
   SeekTrain(TrainCount());
 }
 
 TrainIndex TrainCount(CheckPlace where) {
   int64_t length = 0;
   uint16_t error = FileLength(TrainFile.file, length);
-  Fail(error == kErrorFileNotOpen ? error : 0, where);
+  CheckResult(error == kErrorFileNotOpen ? error : 0, where);
   return static_cast<TrainIndex>(length / static_cast<int64_t>(kTrainRecordSize));
 }
 
 void SeekTrain(TrainIndex index, CheckPlace where) {
-  Fail(FileSeek(TrainFile.file, int64_t{index} * static_cast<int64_t>(kTrainRecordSize)), where);
+  CheckResult(FileSeek(TrainFile.file, int64_t{index} * static_cast<int64_t>(kTrainRecordSize)),
+              where);
 }
 
 void ReadTrain(TrainRecord& record, CheckPlace where) {
   TrainRecordBytes bytes;
   uint16_t error = FileRead(TrainFile.file, bytes.data(), bytes.size());
   if (error == 0) record = DecodeTrain(bytes);
-  Fail(error, where);
+  CheckResult(error, where);
 }
 
 void WriteTrain(const TrainRecord& record, CheckPlace where) {
   TrainRecordBytes bytes = EncodeTrain(record);
-  Fail(FileWrite(TrainFile.file, bytes.data(), bytes.size()), where);
+  CheckResult(FileWrite(TrainFile.file, bytes.data(), bytes.size()), where);
 }
 
 bool TrainFileAtEnd(CheckPlace where) {
@@ -54,11 +54,11 @@ bool TrainFileAtEnd(CheckPlace where) {
   int64_t length = 0;
   uint16_t error = FilePosition(TrainFile.file, position);
   if (error == 0) error = FileLength(TrainFile.file, length);
-  Fail(error == kErrorFileNotOpen ? error : 0, where);
+  CheckResult(error == kErrorFileNotOpen ? error : 0, where);
   return position >= length;
 }
 
-void CloseTrainFile(CheckPlace where) { Fail(FileClose(TrainFile.file), where); }
+void CloseTrainFile(CheckPlace where) { CheckResult(FileClose(TrainFile.file), where); }
 
 void OpenTrainAt(TrainIndex index, TrainRecord& record) {
   OpenTrainFile();
