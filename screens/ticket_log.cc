@@ -5,7 +5,7 @@
 
 #include "console/io_check.h"
 
-TicketLogHandle TicketLog;
+NamedFile TicketLog;
 
 namespace {
 
@@ -30,7 +30,7 @@ uint16_t TextEnd(FileHandle& file, int64_t& end) {
 
 }  // namespace
 
-void BindTicketLog() { TicketLog = TicketLogHandle{kTicketLogName, FileHandle{}}; }
+void BindTicketLog() { TicketLog = NamedFile{kTicketLogName, FileHandle{}}; }
 
 void AppendTicketLog(CheckPlace where) {
   FileHandle& file = TicketLog.file;
@@ -47,12 +47,7 @@ void CreateTicketLog(CheckPlace where) {
 }
 
 void WriteTicketText(std::string_view text, CheckPlace where) {
-  FileHandle& file = TicketLog.file;
-  int64_t start = 0;
-  uint16_t error = FilePosition(file, start);
-  if (error == 0) error = FileWrite(file, text.data(), text.size());
-  if (error != 0) FileTruncate(file, start);
-  CheckResult(error, where);
+  CheckResult(FileWrite(TicketLog.file, text.data(), text.size()), where);
 }
 
 void CloseTicketLog(CheckPlace where) { CheckResult(FileClose(TicketLog.file), where); }

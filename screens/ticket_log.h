@@ -3,18 +3,12 @@
 #ifndef VELMORA_SCREENS_TICKET_LOG_H_
 #define VELMORA_SCREENS_TICKET_LOG_H_
 
-#include <string>
 #include <string_view>
 
 #include "console/io_check.h"
 #include "console/platform/file_services.h"
 
-struct TicketLogHandle {
-  std::string name;
-  FileHandle file;
-};
-
-extern TicketLogHandle TicketLog;
+extern NamedFile TicketLog;
 
 void BindTicketLog();
 
@@ -27,8 +21,8 @@ void AppendTicketLog(CheckPlace where = Here());
 void CreateTicketLog(CheckPlace where = Here());
 
 // Adds one whole ticket in a single write that is on the disk when it
-// returns. A write that fails part-way is taken back, so the log never holds
-// a torn ticket.
+// returns. A write that fails is taken back (FileWrite), so the log never
+// holds a torn ticket.
 void WriteTicketText(std::string_view text, CheckPlace where = Here());
 
 void CloseTicketLog(CheckPlace where = Here());

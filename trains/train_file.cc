@@ -2,15 +2,26 @@
 
 #include "console/io_check.h"
 
-TrainFileHandle TrainFile;
+NamedFile TrainFile;
 
 namespace {
 
 constexpr char kTrainFileName[] = "kovra.dat";
+constexpr int64_t kRecordBytes = kTrainRecordSize;
+
+TrainIndex CountTrains(const NamedFile& file, CheckPlace where = Here()) {
+  int64_t length = 0;
+  CheckResult(FileLength(file.file, length), where);
+  return static_cast<TrainIndex>(length / kRecordBytes);
+}
+
+void SeekTrainIn(NamedFile& file, TrainIndex index, CheckPlace where = Here()) {
+  CheckResult(FileSeek(file.file, int64_t{index} * kRecordBytes), where);
+}
 
 }  // namespace
 
-void BindTrainFile() { TrainFile = TrainFileHandle{kTrainFileName, FileHandle{}}; }
+void BindTrainFile() { TrainFile = NamedFile{kTrainFileName, FileHandle{}}; }
 
 void OpenTrainFile(CheckPlace where) {
   CheckResult(FileOpen(TrainFile.file, TrainFile.name), where);
@@ -20,22 +31,14 @@ void CreateTrainFile(CheckPlace where) {
   CheckResult(FileCreate(TrainFile.file, TrainFile.name), where);
 }
 
-void OpenTrainFileAtEnd(TrainFileHandle& file, CheckPlace where) {
+void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where) {
   CheckResult(FileOpen(file.file, file.name), where);
-  SeekTrain(TrainCount());
+  SeekTrainIn(file, CountTrains(file));
 }
 
-TrainIndex TrainCount(CheckPlace where) {
-  int64_t length = 0;
-  uint16_t error = FileLength(TrainFile.file, length);
-  CheckResult(error == kErrorFileNotOpen ? error : 0, where);
-  return static_cast<TrainIndex>(length / static_cast<int64_t>(kTrainRecordSize));
-}
+TrainIndex TrainCount(CheckPlace where) { return CountTrains(TrainFile, where); }
 
-void SeekTrain(TrainIndex index, CheckPlace where) {
-  CheckResult(FileSeek(TrainFile.file, int64_t{index} * static_cast<int64_t>(kTrainRecordSize)),
-              where);
-}
+void SeekTrain(TrainIndex index, CheckPlace where) { SeekTrainIn(TrainFile, index, where); }
 
 void ReadTrain(TrainRecord& record, CheckPlace where) {
   TrainRecordBytes bytes;
@@ -54,7 +57,7 @@ bool TrainFileAtEnd(CheckPlace where) {
   int64_t length = 0;
   uint16_t error = FilePosition(TrainFile.file, position);
   if (error == 0) error = FileLength(TrainFile.file, length);
-  CheckResult(error == kErrorFileNotOpen ? error : 0, where);
+  CheckResult(error, where);
   return position >= length;
 }
 

@@ -1,22 +1,18 @@
 // kovra.dat, the base of trains: a run of 35-byte records in entry order,
 // reached through the one handle TrainFile. Every operation is checked, and a
-// failure ends the program with its error number.
+// failure ends the program with its error number before anything more is
+// read or written. The handle knows the file's position and length itself,
+// so the count and the end test make no system call.
 #ifndef VELMORA_TRAINS_TRAIN_FILE_H_
 #define VELMORA_TRAINS_TRAIN_FILE_H_
 
 #include <cstdint>
-#include <string>
 
 #include "console/io_check.h"
 #include "console/platform/file_services.h"
 #include "trains/train_record.h"
 
-struct TrainFileHandle {
-  std::string name;
-  FileHandle file;
-};
-
-extern TrainFileHandle TrainFile;
+extern NamedFile TrainFile;
 
 // A record index, counted from 0; -1 is no record. Wider than the DOS
 // index, so a base of any size is reached whole.
@@ -26,9 +22,9 @@ inline constexpr TrainIndex kNoTrain = -1;
 void BindTrainFile();
 void OpenTrainFile(CheckPlace where = Here());
 void CreateTrainFile(CheckPlace where = Here());
-// Opens the file positioned after its last whole record, so the next write
+// Opens `file` positioned after its last whole record, so the next write
 // adds a record (over a cut-short one, if the file ends in one).
-void OpenTrainFileAtEnd(TrainFileHandle& file, CheckPlace where = Here());
+void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where = Here());
 TrainIndex TrainCount(CheckPlace where = Here());
 void SeekTrain(TrainIndex index, CheckPlace where = Here());
 void ReadTrain(TrainRecord& record, CheckPlace where = Here());

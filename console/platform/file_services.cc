@@ -1,34 +1,90 @@
 #include "console/platform/file_services.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// Finishes an open: a file that nobody may write to counts as read-only even
-// for root, as the DOS attribute did, and the file is taken for this process
-// alone before anything can be cut or written.
-uint16_t Hold(FileHandle& file, int fd) {
+// Every open is for reading and writing; it never waits for a FIFO or a
+// device to be ready (such a file is refused once open, and O_NONBLOCK does
+// nothing to a regular file), never makes a terminal the controlling one,
+// and is not inherited.
+constexpr int kOpenFlags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Makes the system call again for as long as a signal interrupts it.
+template <typename Call>
+auto Retry(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+// Gives 0, or the errno of a close that failed. An interrupted close has
+// released the descriptor all the same and is never made again: the repeat
+// could close a file opened since.
+int CloseDescriptor(int fd) { return close(fd) == 0 || errno == EINTR ? 0 : errno; }
+
+// Takes the file for this process alone. EWOULDBLOCK: another copy has it.
+int Lock(int fd) {
+  return Retry([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 ? 0 : errno;
+}
+
+// Syncs the folder that holds `name`, so that a name just made in it is on
+// the disk.
+uint16_t SyncFolder(const std::string& name) {
+  size_t slash = name.find_last_of('/');
+  std::string folder =
+      slash == std::string::npos ? "." : name.substr(0, std::max<size_t>(slash, 1));
+  int fd = Retry([&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return FileErrorNumber(errno);
-  struct stat info;
-  uint16_t error = 0;
-  if (fstat(fd, &info) != 0) {
-    error = FileErrorNumber(errno);
-  } else if ((info.st_mode & kAnyWrite) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error = kErrorAccessDenied;
+  int error = Retry([&] { return fsync(fd); }) == 0 ? 0 : errno;
+  int close_error = CloseDescriptor(fd);
+  if (error == 0) error = close_error;
+  return error == 0 ? 0 : FileErrorNumber(error);
+}
+
+// An open meets ENXIO and ENODEV only at a special file: a socket, or a
+// device with no driver behind it. Like every file that is not a regular
+// one, it is refused.
+uint16_t OpenErrorNumber(int error) {
+  return error == ENXIO || error == ENODEV ? kErrorAccessDenied : FileErrorNumber(error);
+}
+
+uint16_t CreateErrorNumber(int error, const std::string& name) {
+  switch (error) {
+    // With O_EXCL the name itself is never followed, so only a missing
+    // folder gives this: one deleted while the program ran.
+    case ENOENT: return kErrorPathNotFound;
+    // The system answers "exists" before "read-only file system"; the
+    // second is the one that says why nothing can be made here.
+    case EEXIST:
+      return Retry([&] { return access(name.c_str(), W_OK); }) != 0 && errno == EROFS
+                 ? kErrorWriteProtected
+                 : kErrorAccessDenied;
+    // No room for one more name in the folder.
+    case ENOSPC:
+    case EDQUOT: return kErrorAccessDenied;
+    default: return OpenErrorNumber(error);
   }
-  if (error != 0) {
-    close(fd);
-    return error;
-  }
-  file.fd = fd;
-  return 0;
+}
+
+// Cuts the file back to `start`, where a failed write began, and syncs the
+// cut, so that the file holds no part of that write. The write's own
+// failure is what is reported, whatever becomes of this.
+void TakeBack(FileHandle& file, int64_t start) {
+  if (Retry([&] { return ftruncate(file.fd, start); }) != 0) return;
+  file.length = start;
+  (void)Retry([&] { return fdatasync(file.fd); });
 }
 
 }  // namespace
@@ -36,14 +92,19 @@ uint16_t Hold(FileHandle& file, int fd) {
 uint16_t FileErrorNumber(int error) {
   switch (error) {
     case ENOENT: return kErrorFileNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return kErrorPathNotFound;
     case EMFILE:
     case ENFILE: return kErrorTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
-    case EWOULDBLOCK: return kErrorAccessDenied;
+    case ETXTBSY:
+    case EBUSY:
+    case EWOULDBLOCK: return kErrorAccessDenied;  // EWOULDBLOCK: the lock of another copy
+    case ENOMEM: return kErrorNotEnoughMemory;
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return kErrorDiskWrite;
@@ -51,18 +112,44 @@ uint16_t FileErrorNumber(int error) {
     case EROFS: return kErrorWriteProtected;
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return kErrorDriveNotReady;
-    case EIO: return kErrorGeneralFailure;
-    default: return static_cast<uint16_t>(error);
+    case ENOMEDIUM:
+    case ENOTCONN: return kErrorDriveNotReady;  // ENOTCONN: a network or FUSE file system gone
+    default: return kErrorGeneralFailure;       // EIO, and whatever has no number of its own
   }
 }
 
 uint16_t FileOpen(FileHandle& file, const std::string& name) {
-  return Hold(file, open(name.c_str(), O_RDWR | O_CLOEXEC));
+  int fd = Retry([&] { return open(name.c_str(), kOpenFlags); });
+  if (fd < 0) return OpenErrorNumber(errno);
+  struct stat info;
+  int error = Retry([&] { return fstat(fd, &info); }) == 0 ? 0 : errno;
+  // Only a regular file holds a base or a log; and a file that nobody may
+  // write to counts as read-only even for root, as the DOS attribute did.
+  if (error == 0 && (!S_ISREG(info.st_mode) || (info.st_mode & kAnyWrite) == 0)) error = EACCES;
+  if (error == 0) error = Lock(fd);
+  if (error != 0) {
+    CloseDescriptor(fd);  // the refusal is what is reported
+    return FileErrorNumber(error);
+  }
+  file = FileHandle{fd, 0, info.st_size};
+  return 0;
 }
 
 uint16_t FileCreate(FileHandle& file, const std::string& name) {
-  return Hold(file, open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  int fd = Retry([&] { return open(name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666); });
+  if (fd < 0) return CreateErrorNumber(errno, name);
+  // The new file is regular, empty and open for writing, whatever the umask
+  // left of its permissions: nothing about it is refused but the lock.
+  int lock_error = Lock(fd);
+  uint16_t error = lock_error == 0 ? SyncFolder(name) : FileErrorNumber(lock_error);
+  if (error != 0) {
+    // A copy that holds the new file already goes on using it.
+    if (lock_error != EWOULDBLOCK) (void)unlink(name.c_str());
+    CloseDescriptor(fd);
+    return error;
+  }
+  file = FileHandle{fd, 0, 0};
+  return 0;
 }
 
 uint16_t FileRead(FileHandle& file, void* data, size_t size) {
@@ -74,55 +161,76 @@ uint16_t FileRead(FileHandle& file, void* data, size_t size) {
     if (n < 0) return FileErrorNumber(errno);
     if (n == 0) return kErrorDiskRead;
     done += static_cast<size_t>(n);
+    file.position += n;
   }
   return 0;
 }
 
 uint16_t FileWrite(FileHandle& file, const void* data, size_t size) {
   if (file.fd < 0) return kErrorFileNotOpen;
+  int64_t start = file.position;
+  bool lengthens = start + static_cast<int64_t>(size) > file.length;
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(file.fd, static_cast<const char*>(data) + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileErrorNumber(errno);
-    if (n == 0) return kErrorDiskWrite;
-    done += static_cast<size_t>(n);
-  }
+  int error = WriteFully(file.fd, data, size, done);
+  file.position += static_cast<int64_t>(done);
+  file.length = std::max(file.length, file.position);
   // A DOS write was on the disk when it returned; a power cut must not lose
   // a train entered or a seat booked.
-  if (fdatasync(file.fd) != 0) return FileErrorNumber(errno);
-  return 0;
+  if (error == 0 && Retry([&] { return fdatasync(file.fd); }) != 0) error = errno;
+  if (error == 0) return 0;
+  // Within the file a write can only be left as it went; past its end the
+  // file is cut back, so that it never ends in part of a record or ticket.
+  if (lengthens && done > 0) TakeBack(file, start);
+  return FileErrorNumber(error);
 }
 
 uint16_t FileSeek(FileHandle& file, int64_t offset) {
   if (file.fd < 0) return kErrorFileNotOpen;
-  if (lseek(file.fd, offset, SEEK_SET) < 0) return FileErrorNumber(errno);
+  if (Retry([&] { return lseek(file.fd, offset, SEEK_SET); }) < 0) return FileErrorNumber(errno);
+  file.position = offset;
   return 0;
 }
 
-uint16_t FilePosition(FileHandle& file, int64_t& offset) {
+uint16_t FilePosition(const FileHandle& file, int64_t& offset) {
   if (file.fd < 0) return kErrorFileNotOpen;
-  offset = lseek(file.fd, 0, SEEK_CUR);
-  return offset < 0 ? FileErrorNumber(errno) : 0;
+  offset = file.position;
+  return 0;
 }
 
-uint16_t FileLength(FileHandle& file, int64_t& length) {
+uint16_t FileLength(const FileHandle& file, int64_t& length) {
   if (file.fd < 0) return kErrorFileNotOpen;
-  struct stat info;
-  if (fstat(file.fd, &info) != 0) return FileErrorNumber(errno);
-  length = info.st_size;
+  length = file.length;
   return 0;
 }
 
 uint16_t FileTruncate(FileHandle& file, int64_t length) {
   if (file.fd < 0) return kErrorFileNotOpen;
-  if (ftruncate(file.fd, length) != 0) return FileErrorNumber(errno);
+  if (Retry([&] { return ftruncate(file.fd, length); }) != 0) return FileErrorNumber(errno);
+  file.length = length;
   return 0;
 }
 
 uint16_t FileClose(FileHandle& file) {
   if (file.fd < 0) return kErrorFileNotOpen;
-  int fd = file.fd;
-  file.fd = -1;
-  return close(fd) != 0 ? FileErrorNumber(errno) : 0;
+  int error = CloseDescriptor(file.fd);
+  file = FileHandle{};
+  return error == 0 ? 0 : FileErrorNumber(error);
+}
+
+int WriteFully(int fd, const void* data, size_t size, size_t& done) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, static_cast<const char*>(data) + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0) {
+      return ENOSPC;
+    } else if (errno == EAGAIN) {
+      struct pollfd out = {fd, POLLOUT, 0};
+      if (Retry([&] { return poll(&out, 1, -1); }) < 0) return errno;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
 }

@@ -1,6 +1,7 @@
 // The file services the program stands on: whole-file opens by name, reads
 // and writes of a number of bytes, and the DOS error numbers for their
-// failures (0 when an operation succeeded).
+// failures (0 when an operation succeeded). A signal that interrupts a call
+// never fails it: the call is made again.
 #ifndef VELMORA_CONSOLE_PLATFORM_FILE_SERVICES_H_
 #define VELMORA_CONSOLE_PLATFORM_FILE_SERVICES_H_
 
@@ -12,6 +13,7 @@ inline constexpr uint16_t kErrorFileNotFound = 2;
 inline constexpr uint16_t kErrorPathNotFound = 3;
 inline constexpr uint16_t kErrorTooManyOpenFiles = 4;
 inline constexpr uint16_t kErrorAccessDenied = 5;
+inline constexpr uint16_t kErrorNotEnoughMemory = 8;
 inline constexpr uint16_t kErrorDiskRead = 100;
 inline constexpr uint16_t kErrorDiskWrite = 101;
 inline constexpr uint16_t kErrorFileNotOpen = 103;
@@ -19,39 +21,67 @@ inline constexpr uint16_t kErrorWriteProtected = 150;
 inline constexpr uint16_t kErrorDriveNotReady = 152;
 inline constexpr uint16_t kErrorGeneralFailure = 162;
 
+// An open file. It is held exclusively while it is open (see FileOpen), so
+// nobody else changes its length: the position and the length are kept
+// here, right after every read, write, seek and cut through this handle,
+// and knowing them costs no system call.
 struct FileHandle {
   int fd = -1;  // -1 while closed
+  int64_t position = 0;
+  int64_t length = 0;
 };
 
-// Opens an existing file for reading and writing at position 0. The file is
-// held exclusively until it is closed, so a second copy of the program
-// cannot write over this one's work; a file nobody may write to is refused
-// as read-only, whoever runs the program.
+// A file handle and the name it is bound to: bound once, then opened and
+// closed again by that name.
+struct NamedFile {
+  std::string name;
+  FileHandle file;
+};
+
+// Opens an existing regular file for reading and writing at position 0.
+// Refused with 5: a FIFO, socket or device (at once, without waiting for
+// it), a folder, and a file nobody may write to (read-only, whoever runs the
+// program). The file is held exclusively until it is closed, so a second
+// copy of the program is refused with 5 and cannot write over this one's
+// work.
 uint16_t FileOpen(FileHandle& file, const std::string& name);
 
-// Creates a new, empty file and opens it as FileOpen does. A file of that
-// name already there is never cut: the create is refused with 5.
+// Creates a new, empty file and opens it as FileOpen does; its folder is
+// synced before it returns, so the new name survives a power cut as the
+// data later written to the file does. A file of that name already there is
+// never cut: the create is refused with 5, or with 150 on a read-only file
+// system. A create refused once the file is made removes it again, unless
+// another copy of the program has opened it in the meantime and holds it.
 uint16_t FileCreate(FileHandle& file, const std::string& name);
 
 // Reads `size` bytes at the position into `data`; 100 when fewer are there.
 uint16_t FileRead(FileHandle& file, void* data, size_t size);
 
 // Writes `size` bytes at the position and has them on the disk before it
-// returns; 101 when fewer could be written.
+// returns; 101 when the disk or the file size limit takes fewer. A write
+// that fails after it lengthened the file is taken back: the file is cut
+// to where the write began.
 uint16_t FileWrite(FileHandle& file, const void* data, size_t size);
 
 // Moves the position to `offset` bytes from the start.
 uint16_t FileSeek(FileHandle& file, int64_t offset);
 
-uint16_t FilePosition(FileHandle& file, int64_t& offset);
-uint16_t FileLength(FileHandle& file, int64_t& length);
+uint16_t FilePosition(const FileHandle& file, int64_t& offset);
+uint16_t FileLength(const FileHandle& file, int64_t& length);
 
 // Cuts the file to `length` bytes.
 uint16_t FileTruncate(FileHandle& file, int64_t length);
 
 uint16_t FileClose(FileHandle& file);
 
-// The error number for a failed system call's errno.
+// Writes all `size` bytes to `fd`, in as many calls as it takes; a
+// descriptor left non-blocking by whoever shares it is waited on until it
+// takes more. `done` counts what was written. Gives 0, or the errno of the
+// call that failed (ENOSPC for a write that took nothing).
+int WriteFully(int fd, const void* data, size_t size, size_t& done);
+
+// The DOS error number that means what a failed system call's errno
+// means; 162 (general failure) for an errno that has none.
 uint16_t FileErrorNumber(int error);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_FILE_SERVICES_H_

@@ -76,13 +76,8 @@ void EnterRawMode() {
 
 int WriteAll(const std::string& bytes) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(kOutputFd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return FileErrorNumber(n < 0 ? errno : EIO);
-    done += static_cast<size_t>(n);
-  }
-  return 0;
+  int error = WriteFully(kOutputFd, bytes.data(), bytes.size(), done);
+  return error == 0 ? 0 : FileErrorNumber(error);
 }
 
 int64_t NowMs() {

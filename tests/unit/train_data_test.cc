@@ -82,6 +82,20 @@ TEST_F(TrainFileTest, EntryAtTheEndWritesOverAShortRecord) {
   EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1), MakeTrain(3)}));
 }
 
+TEST_F(TrainFileTest, OpenAtTheEndWorksOnTheHandleItIsGiven) {
+  WriteFile("other.dat", Records({MakeTrain(1), MakeTrain(2)}));
+  NamedFile other{"other.dat", FileHandle{}};
+  EXPECT_EQ(Run([&] { OpenTrainFileAtEnd(other); }), kReturned);
+  EXPECT_LT(TrainFile.file.fd, 0);
+  int64_t position = 0;
+  EXPECT_EQ(FilePosition(other.file, position), 0);
+  EXPECT_EQ(position, 70);
+  TrainRecordBytes bytes = EncodeTrain(MakeTrain(3));
+  EXPECT_EQ(FileWrite(other.file, bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(FileClose(other.file), 0);
+  EXPECT_EQ(ReadFile("other.dat"), Records({MakeTrain(1), MakeTrain(2), MakeTrain(3)}));
+}
+
 TEST_F(TrainFileTest, OpenFailuresGiveTheirErrorNumbers) {
   EXPECT_EQ(Run([] { OpenTrainFile(); }), 2);
   std::filesystem::create_directory("kovra.dat");
@@ -134,17 +148,7 @@ TEST_F(TrainFileTest, FullDiskStopsWith101AndKeepsEarlierRecords) {
   });
   setrlimit(RLIMIT_FSIZE, &old_limit);
   EXPECT_EQ(stop, 101);
-  std::string bytes = ReadFile("kovra.dat");
-  EXPECT_EQ(bytes.substr(0, 35), Records({MakeTrain(1)}));
-}
-
-TEST_F(TrainFileTest, DevFullStopsWith101) {
-  std::filesystem::create_symlink("/dev/full", "kovra.dat");
-  EXPECT_EQ(Run([] {
-              OpenTrainFile();
-              WriteTrain(MakeTrain(1));
-            }),
-            101);
+  EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1)}));  // the part written is taken back
 }
 
 TEST_F(TrainFileTest, SecondCopyIsRefusedWhileTheFirstHasTheBaseOpen) {
