@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "console/field_input.h"
+#include "app/program_state.h"
 #include "console/helpers.h"
-#include "console/io_check.h"
 #include "console/key_prompts.h"
 #include "console/output.h"
 #include "console/platform/console.h"
@@ -12,7 +11,6 @@
 #include "screens/book_ticket.h"
 #include "screens/show_details.h"
 #include "screens/view_base.h"
-#include "trains/train_file.h"
 
 namespace {
 
@@ -47,10 +45,7 @@ void MainMenu() {
 }
 
 int RunVelmora(ConsoleDevice& device) {
-  InitConsole(device);
-  IoStatus = 0;
-  ResetFieldInput();
-  BindTrainFile();
+  ResetProgram(device);
   try {
     MainMenu();
     ClearScreen();

@@ -13,10 +13,10 @@
 #include <string>
 #include <utility>
 
+#include "app/program_state.h"
 #include "bench/base_folders.h"
 #include "bench/heap_count.h"
 #include "bench/peak_memory.h"
-#include "console/io_check.h"
 #include "console/platform/console.h"
 #include "console/platform/scripted_device.h"
 #include "screens/view_base.h"
@@ -31,9 +31,7 @@ constexpr size_t kPageRows = 18;
 // The program's state as at start-up, in the folder of the base.
 void EnterBase(size_t records, ScriptedDevice& device) {
   if (chdir(BaseFolder(records).c_str()) != 0) throw std::runtime_error("no base folder");
-  InitConsole(device);
-  IoStatus = 0;
-  BindTrainFile();
+  ResetProgram(device);
 }
 
 // Where the peaks stood when the timed loop began.

@@ -1,8 +1,6 @@
 #include "fuzz/scripted_console.h"
 
-#include "console/field_input.h"
-#include "console/io_check.h"
-#include "console/platform/console.h"
+#include "app/program_state.h"
 #include "console/platform/key_decoder.h"
 
 std::vector<int> KeysFromBytes(std::string_view bytes) {
@@ -13,9 +11,7 @@ std::vector<int> KeysFromBytes(std::string_view bytes) {
 }
 
 void StartConsole(ScriptedDevice& device, const std::vector<int>& keys) {
-  InitConsole(device);
-  IoStatus = 0;
-  ResetFieldInput();
+  ResetProgram(device);
   for (int key : keys) device.Press(key);
 }
 

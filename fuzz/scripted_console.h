@@ -14,8 +14,7 @@
 // decoder gives it.
 std::vector<int> KeysFromBytes(std::string_view bytes);
 
-// Binds the console to `device` with `keys` queued, no failure pending and
-// no input line left over.
+// A new run of the program on `device` (ResetProgram) with `keys` queued.
 void StartConsole(ScriptedDevice& device, const std::vector<int>& keys);
 
 // All cells of the screen, row after row: a text that wraps onto the next

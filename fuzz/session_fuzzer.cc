@@ -19,15 +19,13 @@
 #include <string_view>
 
 #include "app/main_menu.h"
+#include "app/program_state.h"
 #include "console/platform/console.h"
-#include "console/platform/file_services.h"
 #include "console/platform/scripted_device.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scripted_console.h"
 #include "fuzz/session_checks.h"
 #include "fuzz/session_input.h"
-#include "screens/ticket_log.h"
-#include "trains/train_file.h"
 
 namespace {
 
@@ -94,14 +92,6 @@ int OpenDescriptors() {
   return count;
 }
 
-// A stop leaves the base and the log open, as the end of the process would
-// have closed them.
-void CloseLeftFiles() {
-  for (FileHandle* file : {&TrainFile.file, &TicketLog.file}) {
-    if (file->fd >= 0) FileClose(*file);
-  }
-}
-
 bool OnlyProgramFiles(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
@@ -134,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int key : KeysFromBytes(input.keys)) device.Press(key);
   int exit_code = RunVelmora(device);
   CheckExit(exit_code, input, ConsoleScreen());
-  CloseLeftFiles();
+  CloseProgramFiles();  // what a stop left open, as the end of the process closes it
   Require(OpenDescriptors() == descriptors, "a file descriptor was left open");
   Require(OnlyProgramFiles(folder), "the program left a file other than kovra.dat and kovra.txt");
   CheckFiles(input, FileBytes(kDatName), FileBytes(kTxtName));

@@ -9,13 +9,9 @@
 #include <sstream>
 
 #include "app/main_menu.h"
-#include "console/field_input.h"
-#include "console/io_check.h"
+#include "app/program_state.h"
 #include "console/platform/console.h"
 #include "console/platform/cp866.h"
-#include "console/platform/key_decoder.h"
-#include "screens/ticket_log.h"
-#include "trains/train_file.h"
 
 void ConsoleTest::SetUp() {
   previous_folder_ = std::filesystem::current_path();
@@ -24,25 +20,12 @@ void ConsoleTest::SetUp() {
   folder = name;
   ASSERT_EQ(chdir(folder.c_str()), 0);
   Restart();
-  BindTrainFile();
-  BindTicketLog();
 }
 
-void ConsoleTest::CloseLeftFiles() {
-  for (FileHandle* file : {&TrainFile.file, &TicketLog.file}) {
-    if (file->fd >= 0) FileClose(*file);
-  }
-}
-
-void ConsoleTest::Restart() {
-  CloseLeftFiles();
-  InitConsole(device);
-  IoStatus = 0;
-  ResetFieldInput();
-}
+void ConsoleTest::Restart() { ResetProgram(device); }
 
 void ConsoleTest::TearDown() {
-  CloseLeftFiles();
+  CloseProgramFiles();
   ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   std::filesystem::remove_all(folder);

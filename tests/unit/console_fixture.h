@@ -32,9 +32,6 @@ class ConsoleTest : public ::testing::Test {
   // Rows 1 to `count`, for comparing a screen's top as a whole.
   std::vector<std::string> Rows(int count) const;
 
-  // Closes what a stop left open, as the end of the process would.
-  static void CloseLeftFiles();
-
   // A fresh start after a stop, as a new run of the program would have:
   // files closed, no failure pending, no input line, a blank screen.
   void Restart();

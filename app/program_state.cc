@@ -1,0 +1,39 @@
+#include "app/program_state.h"
+
+#include "console/field_input.h"
+#include "console/io_check.h"
+#include "console/platform/console.h"
+#include "console/platform/file_services.h"
+#include "screens/ticket_log.h"
+#include "trains/train_file.h"
+
+namespace {
+
+// Every file handle that lives for the whole program, with the binding that
+// names it. A screen with a file of its own adds its row here.
+struct ProgramFile {
+  NamedFile& handle;
+  void (*bind)();
+};
+
+const ProgramFile kProgramFiles[] = {
+    {TrainFile, BindTrainFile},
+    {TicketLog, BindTicketLog},
+};
+
+}  // namespace
+
+void CloseProgramFiles() {
+  for (const ProgramFile& file : kProgramFiles) {
+    // What a close reports here belongs to a run that has ended.
+    if (file.handle.file.fd >= 0) (void)FileClose(file.handle.file);
+  }
+}
+
+void ResetProgram(ConsoleDevice& device) {
+  CloseProgramFiles();
+  for (const ProgramFile& file : kProgramFiles) file.bind();
+  InitConsole(device);
+  IoStatus = 0;
+  ResetFieldInput();
+}
