@@ -62,23 +62,31 @@ def _on_sigterm(signal_number, frame):
 class Terminal:
     """One run of the program in a tmux pane of exactly 80x25."""
 
-    def __init__(self, folder, control, piped_keys=None, file_limit_blocks=None):
+    def __init__(self, folder, control, piped_keys=None, file_limit_blocks=None,
+                 environment=None, umask=None):
         """Starts the program in `folder`.
 
         piped_keys: bytes fed to standard input through a pipe instead of the
         keyboard. file_limit_blocks: `ulimit -f` (512-byte blocks) for the
-        program only.
+        program only. environment: variables set for the program only.
+        umask: the file mode creation mask, as an octal text.
         """
         self.control = control
         os.makedirs(control, exist_ok=True)
         self.socket = f"velmora-e2e-{os.getpid()}-{next(_sockets)}"
         self.socket_path = ""  # known once the server runs
         program = shlex.quote(BINARY)
+        if environment:
+            settings = " ".join(shlex.quote(f"{name}={value}")
+                                for name, value in environment.items())
+            program = f"env {settings} {program}"
         if piped_keys is not None:
             octal = "".join(f"\\{byte:03o}" for byte in piped_keys)
             program = f"printf '{octal}' | {program}"
         if file_limit_blocks is not None:
             program = f"(ulimit -f {file_limit_blocks}; exec {program})"
+        if umask is not None:
+            program = f"(umask {umask}; {program})"
         script = (f"cd {shlex.quote(folder)} && stty -g > {self._file('before')}; "
                   f"{program}; code=$?; stty -g > {self._file('after')}; "
                   f"echo $code > {self._file('exitcode')}; exec sleep 600")

@@ -1,0 +1,206 @@
+// Fault injection for the program's file system calls, loaded with
+// LD_PRELOAD into the built program. It fails one call: the Nth of one kind.
+//
+//   VELMORA_FAULT=KIND:N:FAULT
+//     KIND   open read write lseek fstat fdatasync fsync ftruncate close flock
+//     N      which call of that kind, counted from 1
+//     FAULT  eio, enospc or eintr: the call fails with that errno, having
+//            done nothing (a close has closed the file all the same, as a
+//            failed close on Linux has);
+//            short (read, write): the call moves half the bytes asked for;
+//            full (write): half the bytes, and the next write to the same
+//            file fails with ENOSPC, as when the disk fills up part-way.
+//   VELMORA_FAULT_TRACE=PATH
+//     appends one line for every call counted: "KIND N TARGET", TARGET the
+//     name the file was opened by, and " create" for an open that creates.
+//
+// Only calls on files count: every open, and the other kinds on descriptors
+// above 2. The keyboard and the screen are not the file services. The names
+// are those a 64-bit build calls (off_t is 64 bits, no open64 and the like).
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+enum Kind { OPEN, READ, WRITE, LSEEK, FSTAT, FDATASYNC, FSYNC, FTRUNCATE, CLOSE, FLOCK, KINDS };
+static const char* const kKindNames[KINDS] = {"open",      "read",  "write",     "lseek", "fstat",
+                                              "fdatasync", "fsync", "ftruncate", "close", "flock"};
+
+enum Fault { NONE, FAIL, SHORT, FULL };
+
+static struct {
+  int parsed;
+  int kind;
+  long nth;
+  enum Fault fault;
+  int error;
+  long calls[KINDS];
+  int full_fd;  // the file whose next write fails, after a "full" write
+  char* names[1024];
+} shim = {.kind = -1, .full_fd = -1};
+
+#define REAL(name) real_##name()
+#define DEFINE_REAL(ret, name, ...)                                 \
+  static ret (*real_##name(void))(__VA_ARGS__) {                    \
+    static ret (*call)(__VA_ARGS__);                                \
+    if (!call) call = (ret(*)(__VA_ARGS__))dlsym(RTLD_NEXT, #name); \
+    return call;                                                    \
+  }
+
+DEFINE_REAL(int, open, const char*, int, ...)
+DEFINE_REAL(ssize_t, read, int, void*, size_t)
+DEFINE_REAL(ssize_t, write, int, const void*, size_t)
+DEFINE_REAL(off_t, lseek, int, off_t, int)
+DEFINE_REAL(int, fstat, int, struct stat*)
+DEFINE_REAL(int, fdatasync, int)
+DEFINE_REAL(int, fsync, int)
+DEFINE_REAL(int, ftruncate, int, off_t)
+DEFINE_REAL(int, close, int)
+DEFINE_REAL(int, flock, int, int)
+
+static void Parse(void) {
+  if (shim.parsed) return;
+  shim.parsed = 1;
+  const char* spec = getenv("VELMORA_FAULT");
+  if (!spec) return;
+  char kind[16], fault[16];
+  if (sscanf(spec, "%15[a-z]:%ld:%15[a-z]", kind, &shim.nth, fault) != 3) abort();
+  for (int k = 0; k < KINDS; ++k) {
+    if (strcmp(kind, kKindNames[k]) == 0) shim.kind = k;
+  }
+  static const struct {
+    const char* name;
+    enum Fault fault;
+    int error;
+  } kFaults[] = {{"eio", FAIL, EIO},
+                 {"enospc", FAIL, ENOSPC},
+                 {"eintr", FAIL, EINTR},
+                 {"short", SHORT, 0},
+                 {"full", FULL, ENOSPC}};
+  for (size_t f = 0; f < sizeof kFaults / sizeof kFaults[0]; ++f) {
+    if (strcmp(fault, kFaults[f].name) == 0) {
+      shim.fault = kFaults[f].fault;
+      shim.error = kFaults[f].error;
+    }
+  }
+  if (shim.kind < 0 || shim.fault == NONE) abort();  // a test that would inject nothing
+}
+
+static const char* NameOf(int fd) {
+  return fd >= 0 && fd < 1024 && shim.names[fd] ? shim.names[fd] : "?";
+}
+
+static void Trace(int kind, long n, const char* target, const char* note) {
+  const char* path = getenv("VELMORA_FAULT_TRACE");
+  if (!path) return;
+  int fd = REAL(open)(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) abort();
+  char line[512];
+  int size = snprintf(line, sizeof line, "%s %ld %s%s\n", kKindNames[kind], n, target, note);
+  if (REAL(write)(fd, line, (size_t)size) != size) abort();
+  REAL(close)(fd);
+}
+
+// Counts a call of `kind` on `target` and gives the fault it meets.
+static enum Fault Meet(int kind, const char* target, const char* note) {
+  Parse();
+  long n = ++shim.calls[kind];
+  Trace(kind, n, target, note);
+  return kind == shim.kind && n == shim.nth ? shim.fault : NONE;
+}
+
+static int Fail(int error) {
+  errno = error;
+  return -1;
+}
+
+static size_t Half(size_t count) { return count > 1 ? count / 2 : count; }
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  if (Meet(OPEN, path, (flags & O_CREAT) ? " create" : "") == FAIL) return Fail(shim.error);
+  int fd = REAL(open)(path, flags, mode);
+  if (fd >= 0 && fd < 1024) {
+    free(shim.names[fd]);
+    shim.names[fd] = strdup(path);
+  }
+  return fd;
+}
+
+ssize_t read(int fd, void* data, size_t count) {
+  if (fd <= 2) return REAL(read)(fd, data, count);
+  switch (Meet(READ, NameOf(fd), "")) {
+    case FAIL: return Fail(shim.error);
+    case SHORT: return REAL(read)(fd, data, Half(count));
+    default: return REAL(read)(fd, data, count);
+  }
+}
+
+ssize_t write(int fd, const void* data, size_t count) {
+  if (fd <= 2) return REAL(write)(fd, data, count);
+  enum Fault fault = Meet(WRITE, NameOf(fd), "");
+  if (fd == shim.full_fd) {
+    shim.full_fd = -1;
+    return Fail(ENOSPC);
+  }
+  switch (fault) {
+    case FAIL: return Fail(shim.error);
+    case FULL: shim.full_fd = fd; /* fall through */
+    case SHORT: return REAL(write)(fd, data, Half(count));
+    default: return REAL(write)(fd, data, count);
+  }
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+  if (fd > 2 && Meet(LSEEK, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  return REAL(lseek)(fd, offset, whence);
+}
+
+int fstat(int fd, struct stat* info) {
+  if (fd > 2 && Meet(FSTAT, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  return REAL(fstat)(fd, info);
+}
+
+int fdatasync(int fd) {
+  if (fd > 2 && Meet(FDATASYNC, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  return REAL(fdatasync)(fd);
+}
+
+int fsync(int fd) {
+  if (fd > 2 && Meet(FSYNC, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  return REAL(fsync)(fd);
+}
+
+int ftruncate(int fd, off_t length) {
+  if (fd > 2 && Meet(FTRUNCATE, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  return REAL(ftruncate)(fd, length);
+}
+
+int flock(int fd, int operation) {
+  if (fd > 2 && Meet(FLOCK, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  return REAL(flock)(fd, operation);
+}
+
+int close(int fd) {
+  if (fd <= 2) return REAL(close)(fd);
+  enum Fault fault = Meet(CLOSE, NameOf(fd), "");
+  if (fd < 1024) {
+    free(shim.names[fd]);
+    shim.names[fd] = NULL;
+  }
+  int result = REAL(close)(fd);
+  return fault == FAIL ? Fail(shim.error) : result;
+}

@@ -1,0 +1,338 @@
+"""The built program under system-call faults.
+
+Each run starts the program in tmux at 80x25 with its keys piped in and the
+shim of fault_shim.c preloaded, which fails one call: the Nth of one kind
+(open, read, write, lseek, fstat, fdatasync, fsync, ftruncate, close,
+flock) with EIO, ENOSPC or EINTR, or moves only half the bytes of a read or
+a write ("short"), or half a write and then "disk full" ("full"). A run
+without faults first records every call the screen makes; then the fault
+runs go through those calls: train entry into a new and into an existing
+base, a first and a later booking, the list and a search.
+
+What every run must show:
+- the exit code and report that the fault explains: an interrupted call or
+  a short transfer changes nothing at all (exit 0 and the files of the run
+  without faults); otherwise the failure report of EIO's, ENOSPC's or the
+  full disk's number, or 5 where the fault was met by the look for a file
+  that is there (the create then finds it);
+- kovra.dat holds the old base and whole records of the trains typed, in
+  their order, and a seat count lowered only with its ticket in the log;
+- kovra.txt holds the old log and whole tickets;
+- no file that a refused create made, no other file, and every file left
+  is a regular one that can be opened again.
+
+The test build links AddressSanitizer dynamically; its runtime is preloaded
+before the shim, so that ASan's own wrappers of these calls come first and
+hand each call on to the shim, and the program's failure paths still run
+under ASan.
+
+usage: test_fault_injection.py VELMORA FAULT_SHIM [--all] [unittest options]
+Without --all a fixed sample of the fault runs is made (make test): in each
+screen every fault of every kind once, at turning call numbers. With --all
+every call number of every kind meets every fault (make faults).
+"""
+
+import collections
+import concurrent.futures
+import dataclasses
+import functools
+import os
+import re
+import stat
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+import terminal  # noqa: E402
+from kovra import MOSCOW_TRAIN, TVER_TRAIN, ticket, train_record  # noqa: E402
+from steps import runtime_error  # noqa: E402
+
+SHIM = None  # the shim's path, from the command line
+EVERY_RUN = False  # --all
+
+FAULTS = {kind: ["eio", "enospc", "eintr"] for kind in
+          ("open", "lseek", "fstat", "fdatasync", "fsync", "ftruncate", "close", "flock")}
+FAULTS["read"] = ["eio", "enospc", "eintr", "short"]
+FAULTS["write"] = ["eio", "enospc", "eintr", "short", "full"]
+ERROR_NUMBER = {"eio": 162, "enospc": 101, "full": 101}
+# A create that finds no room for the new name is refused as access denied.
+CREATE_ERROR_NUMBER = {"eio": 162, "enospc": 5}
+# The calls of a file opened only to see whether it can be (FileExists).
+PROBE_KINDS = {"open", "fstat", "flock", "close"}
+PARALLEL_RUNS = min(8, os.cpu_count() or 1)
+
+BASE = MOSCOW_TRAIN + TVER_TRAIN
+TVER_BOOKED = train_record(7, "Tver", 167, (2, 30), (23, 45), (2, 15), 15, 299)
+KAZAN = train_record(55, "Kazan", 820, (11, 30), (6, 15), (17, 45), 70, 12)
+OMSK = train_record(56, "Omsk", 2700, (2, 30), (23, 45), (2, 15), 60, 5)
+ENTRY_KEYS = ("2" + "55\rKazan\r820\r11:30\r6:15\r70\r12\r" + "y"
+              + "56\rOmsk\r2700\r2:30\r23:45\r60\r5\r" + "n" + " 0")
+BOOKING_KEYS = "4" + "7\r" + "Ivan Petrov\r4510 123456\r12A\r" + " 0"
+NEW_TICKET = ticket("Ivan Petrov", "4510 123456", 7, "Tver", "23:45", "12A")
+EARLIER_TICKET = ticket("Anna Smirnova", "4510 000001", 101, "Moskva", "22:30", "1")
+RECORD = 35
+
+
+@dataclasses.dataclass
+class Screen:
+    """One screen's run: the files it starts from, its keys and what it may
+    add to the files."""
+    keys: str
+    dat: bytes = None  # None: no kovra.dat
+    txt: bytes = None  # None: no kovra.txt
+    entered: tuple = ()  # records the keys enter, in order
+    booked_dat: bytes = None  # kovra.dat once the booking is through
+    form: str = None  # shown once the file it writes is open
+    form_file: str = None
+    records_read: int = None  # a list or search: records its scan reads
+
+
+SCREENS = {
+    "entry into a new base": Screen(ENTRY_KEYS, entered=(KAZAN, OMSK), form="Enter train info",
+                                    form_file="kovra.dat"),
+    "entry into an existing base": Screen(ENTRY_KEYS, dat=BASE, entered=(KAZAN, OMSK),
+                                          form="Enter train info", form_file="kovra.dat"),
+    "a first booking": Screen(BOOKING_KEYS, dat=BASE, booked_dat=MOSCOW_TRAIN + TVER_BOOKED,
+                              form="Personal data", form_file="kovra.txt"),
+    "a later booking": Screen(BOOKING_KEYS, dat=BASE, txt=EARLIER_TICKET,
+                              booked_dat=MOSCOW_TRAIN + TVER_BOOKED, form="Personal data",
+                              form_file="kovra.txt"),
+    "the list": Screen("1 0", dat=BASE, txt=EARLIER_TICKET, records_read=2),
+    "a search": Screen("37\r 0", dat=BASE, records_read=2),
+}
+
+Call = collections.namedtuple("Call", "kind number target create")
+
+
+@dataclasses.dataclass
+class Outcome:
+    exit_code: int
+    rows: list
+    files: dict  # name: bytes, for every file left in the folder
+    modes: dict  # name: st_mode
+
+
+@functools.cache
+def preload():
+    """The shim, behind the ASan runtime when the program links it."""
+    linked = subprocess.run(["ldd", terminal.BINARY], capture_output=True, text=True).stdout
+    asan = re.search(r"libasan\.so\S*\s+=>\s+(\S+)", linked)
+    return " ".join(([asan.group(1)] if asan else []) + [SHIM])
+
+
+def run_screen(root, screen, fault=None, trace=None):
+    """Runs the program once in a fresh folder under `root`."""
+    folder = tempfile.mkdtemp(dir=root)
+    work = os.path.join(folder, "work")
+    os.mkdir(work)
+    for name, data in (("kovra.dat", screen.dat), ("kovra.txt", screen.txt)):
+        if data is not None:
+            with open(os.path.join(work, name), "wb") as out:
+                out.write(data)
+    environment = {"LD_PRELOAD": preload()}
+    if fault:
+        environment["VELMORA_FAULT"] = fault
+    if trace:
+        environment["VELMORA_FAULT_TRACE"] = trace
+    term = terminal.Terminal(work, os.path.join(folder, "control"),
+                             piped_keys=screen.keys.encode(), environment=environment)
+    try:
+        exit_code = term.exit_code()
+        rows = term.screen()
+    finally:
+        term.close()
+    files, modes = {}, {}
+    for name in os.listdir(work):
+        path = os.path.join(work, name)
+        modes[name] = os.lstat(path).st_mode
+        if stat.S_ISREG(modes[name]):
+            with open(path, "rb") as source:
+                files[name] = source.read()
+    return Outcome(exit_code, rows, files, modes)
+
+
+def read_trace(path):
+    calls = []
+    with open(path) as lines:
+        for line in lines:
+            kind, number, target, *note = line.split()
+            calls.append(Call(kind, int(number), target, note == ["create"]))
+    return calls
+
+
+def classify(calls):
+    """The indices of the calls made by looks for a file (an open, closed
+    again with nothing read, written, moved, cut or synced between), and of
+    the opens that failed in the run without faults."""
+    probes, failed_opens = set(), set()
+    sessions = {}
+    for index, call in enumerate(calls):
+        if call.kind == "open":
+            if call.target in sessions:
+                failed_opens.add(sessions[call.target][0])
+            sessions[call.target] = [index]
+            continue
+        session = sessions.get(call.target)
+        if session is None:
+            continue
+        session.append(index)
+        if call.kind == "close":
+            del sessions[call.target]
+            if all(calls[i].kind in PROBE_KINDS for i in session):
+                probes.update(session)
+    failed_opens.update(session[0] for session in sessions.values() if len(session) == 1)
+    return probes, failed_opens
+
+
+def expected_exit(calls, index, fault, probes, failed_opens):
+    """The exit code that a fault at calls[index] explains; None: the run
+    must be the same as the one without faults."""
+    if fault in ("eintr", "short") or index in failed_opens:
+        return None
+    if fault != "full" and index in probes:
+        return 5
+    if calls[index].create:
+        return CREATE_ERROR_NUMBER[fault]
+    return ERROR_NUMBER[fault]
+
+
+def fault_runs(calls, screen_number):
+    """(kind, call number, fault) of every run, or of the sample: each fault
+    of each kind once, at a call number that turns with the fault, the kind
+    and the screen."""
+    counts = collections.Counter(call.kind for call in calls)
+    runs = []
+    for kind_number, (kind, faults) in enumerate(FAULTS.items()):
+        count = counts[kind]
+        for fault_number, fault in enumerate(faults):
+            numbers = range(1, count + 1)
+            if not EVERY_RUN and count:
+                numbers = [1 + (screen_number + kind_number + fault_number) % count]
+            runs += [(kind, n, fault) for n in numbers]
+    return runs
+
+
+COVERAGE = collections.Counter()  # (kind, fault): runs
+
+
+class FaultInjectionTest(terminal.TerminalTest):
+
+    def assertFiles(self, screen, outcome):
+        files = outcome.files
+        self.assertLessEqual(set(outcome.modes), {"kovra.dat", "kovra.txt"}, "another file")
+        for name, mode in outcome.modes.items():
+            self.assertTrue(stat.S_ISREG(mode) and mode & 0o222, f"{name} cannot be opened again")
+        dat, txt = files.get("kovra.dat"), files.get("kovra.txt")
+        if screen.dat is None:
+            self.assertTrue(dat is None or screen.entered, "kovra.dat made by a screen that reads")
+        else:
+            self.assertIsNotNone(dat, "kovra.dat went away")
+        if dat is not None and screen.booked_dat is None:
+            old = screen.dat or b""
+            added = dat[len(old):]
+            self.assertEqual(dat[:len(old)], old, "the old base changed")
+            self.assertEqual(added, b"".join(screen.entered)[:len(added)],
+                             "added bytes are not the trains typed, in their order")
+            self.assertEqual(len(added) % RECORD, 0, "part of a record")
+        old_log = screen.txt or b""
+        logged = txt == old_log + NEW_TICKET
+        if screen.booked_dat is None:
+            self.assertEqual(txt, screen.txt, "the log changed")
+        else:
+            self.assertIn(txt, (screen.txt, old_log, old_log + NEW_TICKET),
+                          "the log is not the old log and whole tickets")
+        if screen.booked_dat is not None:
+            self.assertIn(dat, (screen.dat, screen.booked_dat), "the base changed otherwise")
+            if dat == screen.booked_dat:
+                self.assertTrue(logged, "a seat taken without its ticket")
+        if screen.form and outcome.exit_code != 0 and not any(screen.form in row
+                                                              for row in outcome.rows):
+            self.assertEqual(files.get(screen.form_file),
+                             {"kovra.dat": screen.dat, "kovra.txt": screen.txt}[screen.form_file],
+                             f"{screen.form_file} changed though its screen never came")
+
+    def assertEnding(self, outcome, exit_code):
+        self.assertEqual(outcome.exit_code, exit_code)
+        if exit_code == 0:
+            self.assertEqual(outcome.rows[0], "Good bye")
+        else:
+            report = runtime_error(exit_code)
+            self.assertTrue(any(report.search(row) for row in outcome.rows),
+                            "no failure report:\n" + "\n".join(outcome.rows))
+
+    def run_faults(self, name):
+        screen = SCREENS[name]
+        trace = os.path.join(self.root, "trace")
+        reference = run_screen(self.root, screen, trace=trace)
+        calls = read_trace(trace)
+        self.assertEnding(reference, 0)
+        self.assertFiles(screen, reference)
+        expected_dat = screen.booked_dat or (screen.dat or b"") + b"".join(screen.entered)
+        self.assertEqual(reference.files.get("kovra.dat"), expected_dat)
+        if screen.records_read is not None:
+            # One read per record, and the end known without asking the
+            # system, from the first open of the base to its close.
+            on_base = [call.kind for call in calls if call.target == "kovra.dat"]
+            scan = collections.Counter(on_base[:on_base.index("close") + 1])
+            self.assertEqual(scan["read"], screen.records_read)
+            self.assertEqual(scan["lseek"], 0)
+            self.assertEqual(scan["fstat"], 1)
+
+        probes, failed_opens = classify(calls)
+        nth = collections.defaultdict(list)
+        for index, call in enumerate(calls):
+            nth[call.kind].append(index)
+        runs = fault_runs(calls, list(SCREENS).index(name))
+        with concurrent.futures.ThreadPoolExecutor(PARALLEL_RUNS) as pool:
+            outcomes = list(pool.map(
+                lambda run: run_screen(self.root, screen, fault=f"{run[0]}:{run[1]}:{run[2]}"),
+                runs))
+        for (kind, n, fault), outcome in zip(runs, outcomes):
+            COVERAGE[kind, fault] += 1
+            index = nth[kind][n - 1]
+            with self.subTest(fault=f"{kind}:{n}:{fault}", call=calls[index]):
+                exit_code = expected_exit(calls, index, fault, probes, failed_opens)
+                if exit_code is None:
+                    self.assertEnding(outcome, 0)
+                    self.assertEqual(outcome.files, reference.files)
+                else:
+                    self.assertEnding(outcome, exit_code)
+                self.assertFiles(screen, outcome)
+        print(f"{name}: {len(calls)} calls, {len(runs)} fault runs", file=sys.stderr)
+
+    def test_entry_into_a_new_base(self):
+        self.run_faults("entry into a new base")
+
+    def test_entry_into_an_existing_base(self):
+        self.run_faults("entry into an existing base")
+
+    def test_first_booking(self):
+        self.run_faults("a first booking")
+
+    def test_later_booking(self):
+        self.run_faults("a later booking")
+
+    def test_list(self):
+        self.run_faults("the list")
+
+    def test_search(self):
+        self.run_faults("a search")
+
+    @classmethod
+    def tearDownClass(cls):
+        kinds = sorted({kind for kind, _ in COVERAGE})
+        print(f"{sum(COVERAGE.values())} fault runs ({'every call' if EVERY_RUN else 'sample'}): "
+              + "; ".join(f"{kind} " + ",".join(f"{fault} {COVERAGE[kind, fault]}"
+                                                 for fault in FAULTS[kind]
+                                                 if COVERAGE[kind, fault])
+                          for kind in kinds), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    SHIM = os.path.abspath(sys.argv.pop(2))
+    if "--all" in sys.argv:
+        sys.argv.remove("--all")
+        EVERY_RUN = True
+    terminal.main()
