@@ -1,12 +1,18 @@
 """What the files keep when the program is killed, signalled, locked out or
-stopped by a full disk halfway through a train entry or a booking."""
+stopped by a full disk halfway through a train entry or a booking, and how
+it meets odd files and folders: a FIFO, a read-only file system, a folder
+deleted under it and a umask that leaves no write permission."""
 
+import os
+import shutil
 import signal
+import stat
+import subprocess
 
 import terminal
 from kovra import MOSCOW_TRAIN, MOSCOW_TRAIN_BOOKED, TVER_TRAIN, ticket, train_record
-from steps import (BOOKING_FIELDS, ENTRY_FIELDS, MENU, PAUSE, fill, runtime_error,
-                   start_booking)
+from steps import (BOOKING_FIELDS, ENTRY_FIELDS, MENU, PAUSE, TRAIN_NUMBER_PROMPT, ask_for_train,
+                   end_pause, fill, runtime_error, start_booking)
 
 BASE = MOSCOW_TRAIN + TVER_TRAIN
 BOOKED_BASE = MOSCOW_TRAIN_BOOKED + TVER_TRAIN
@@ -121,10 +127,11 @@ class FaultsTest(terminal.TerminalTest):
         term.press("Enter")
         self.assertEqual(term.exit_code(), 101)
         self.assertRow(term.screen(), 10, runtime_error(101))
+        # The part of the record that found room is taken back.
         kept = earlier + KAZAN
-        self.assertEqual(self.read_file("kovra.dat")[:len(kept)], kept)
+        self.assertEqual(self.read_file("kovra.dat"), kept)
 
-        # Without the limit the next train writes over the partial record.
+        # Without the limit the next train follows.
         term = self.start()
         term.type("2")
         fill(term, ENTRY_FIELDS, KAZAN_ANSWERS)
@@ -146,6 +153,113 @@ class FaultsTest(terminal.TerminalTest):
         self.assertEqual(term.exit_code(), 101)
         self.assertRow(term.screen(), 6, runtime_error(101))
         self.assertFiles(BASE, log)
+
+    def assertStoppedUnderMenu(self, term, number, rows_below=()):
+        self.assertEqual(term.exit_code(), number)
+        self.assertScreen(term.screen(), MENU + list(rows_below) + [runtime_error(number)])
+
+    def test_fifo_is_refused_at_once_as_base_or_log(self):
+        # Read, a FIFO would wait for ever for a writer that never comes; it
+        # is refused with 5 before anything is read, as a folder is.
+        asked = ["", TRAIN_NUMBER_PROMPT + "7"]
+        cases = [("list", lambda term: term.type("1"), []),
+                 ("entry", lambda term: term.type("2"), []),
+                 ("details", lambda term: ask_for_train(term, "3", "7"), asked),
+                 ("booking", lambda term: ask_for_train(term, "4", "7"), asked)]
+        for screen, choose, rows_below in cases:
+            with self.subTest(screen=screen):
+                os.mkfifo(self.path("kovra.dat"))
+                try:
+                    term = self.start()
+                    choose(term)
+                    self.assertStoppedUnderMenu(term, 5, rows_below)
+                    self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("kovra.dat")).st_mode))
+                    term.close()
+                finally:
+                    os.unlink(self.path("kovra.dat"))
+
+        with self.subTest(file="kovra.txt"):
+            self.write_file("kovra.dat", BASE)
+            os.mkfifo(self.path("kovra.txt"))
+            term = self.start()
+            ask_for_train(term, "4", "7")
+            self.assertEqual(term.exit_code(), 5)
+            self.assertScreen(term.screen(), [runtime_error(5)])  # on the cleared screen
+            self.assertEqual(self.read_file("kovra.dat"), BASE)
+
+    def mount_read_only(self, files):
+        """Mounts a small tmpfs at the working folder with `files` in it, then
+        makes it read-only; skips the test where no mount is allowed."""
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "velmora-e2e",
+                                  self.folder], capture_output=True, text=True, check=False)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs can be mounted here (needs root): "
+                          + (mounted.stderr.strip() or "mount failed"))
+        # Lazy: the tmux server of the last run may still be ending in it.
+        self.addCleanup(subprocess.run, ["umount", "-l", self.folder], check=False)
+        for name, data in files.items():
+            self.write_file(name, data)
+        subprocess.run(["mount", "-o", "remount,ro", self.folder], check=True)
+
+    def test_read_only_file_system_stops_with_150(self):
+        if shutil.which("mount") is None:
+            self.skipTest("mount is missing: no read-only file system to try")
+        self.mount_read_only({"kovra.dat": BASE, "kovra.txt": EARLIER_TICKET})
+        for screen, key in (("entry", "2"), ("list", "1")):
+            with self.subTest(screen=screen):
+                term = self.start()
+                term.type(key)
+                self.assertStoppedUnderMenu(term, 150)
+                term.close()
+        self.assertEqual(self.read_file("kovra.dat"), BASE)
+
+    def test_entry_on_a_read_only_file_system_without_a_base_stops_with_150(self):
+        if shutil.which("mount") is None:
+            self.skipTest("mount is missing: no read-only file system to try")
+        self.mount_read_only({})
+        term = self.start()
+        term.type("2")
+        self.assertStoppedUnderMenu(term, 150)
+        self.assertEqual(os.listdir(self.folder), [])
+
+    def test_folder_deleted_while_the_program_runs(self):
+        # Entry cannot make a base in a folder that is gone (path not found);
+        # the list finds no base in it (file not found).
+        for screen, key, number in (("entry", "2", 3), ("list", "1", 2)):
+            with self.subTest(screen=screen):
+                os.makedirs(self.folder, exist_ok=True)
+                term = self.start()
+                os.rmdir(self.folder)
+                term.type(key)
+                self.assertStoppedUnderMenu(term, number)
+                term.close()
+
+    def test_umask_without_write_lets_the_new_files_be_written(self):
+        # The files come out read-only, as the umask asks, but the run that
+        # made them writes them all the same.
+        term = self.start(umask="0222")
+        term.type("2")
+        fill(term, ENTRY_FIELDS, KAZAN_ANSWERS)
+        term.type("n")
+        term.wait_for(PAUSE, row=10)
+        self.assertEqual(self.read_file("kovra.dat"), KAZAN)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("kovra.dat")).st_mode), 0o444)
+        term.close()
+
+        os.chmod(self.path("kovra.dat"), 0o644)
+        self.write_file("kovra.dat", BASE)
+        term = self.start(umask="0222")
+        start_booking(term, "101")
+        fill(term, BOOKING_FIELDS, BOOKING_ANSWERS)
+        end_pause(term)
+        self.assertFiles(BOOKED_BASE, LONG_TICKET)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("kovra.txt")).st_mode), 0o444)
+
+        # The next booking finds the log read-only and stops before a field.
+        ask_for_train(term, "4", "101")
+        self.assertEqual(term.exit_code(), 5)
+        self.assertScreen(term.screen(), [runtime_error(5)])
+        self.assertFiles(BOOKED_BASE, LONG_TICKET)
 
 
 if __name__ == "__main__":
