@@ -1,17 +1,22 @@
 // Going through the whole base record by record, as the details and booking
 // screens search it and as the list shows it, against the floor: a plain
 // loop of read(2) of 35-byte records over the same file. Each is run on
-// bases of 1,000, 32,767 and 200,000 records, the three side by side for
-// each size. Counters: time per record, and how far the peaks of heap bytes
-// in use (exact) and of resident memory (to the kernel's counting grain of
-// some 100 KiB) rose during the run.
+// bases of the sizes given by --base_sizes=N,N,... (run_bench.py gives
+// them), the three side by side for each size. Counters: time per record,
+// and how far the peaks of heap bytes in use (exact) and of resident memory
+// (to the kernel's counting grain of some 100 KiB) rose during the run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/program_state.h"
 #include "bench/base_folders.h"
@@ -24,7 +29,6 @@
 
 namespace {
 
-constexpr size_t kBaseSizes[] = {1000, 32767, 200000};
 constexpr uint16_t kAbsentNumber = 65535;  // no sample train carries it
 constexpr size_t kPageRows = 18;
 
@@ -101,13 +105,34 @@ void ListBase(benchmark::State& state, size_t records) {
   SetCounters(state, records, before);
 }
 
+// The sizes of --base_sizes=N,N,..., taken out of the arguments.
+std::vector<size_t> TakeBaseSizes(int& argc, char** argv) {
+  constexpr std::string_view kFlag = "--base_sizes=";
+  std::vector<size_t> sizes;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (!argument.starts_with(kFlag)) continue;
+    std::istringstream list{std::string(argument.substr(kFlag.size()))};
+    for (std::string size; std::getline(list, size, ',');) sizes.push_back(std::stoul(size));
+    std::copy(argv + i + 1, argv + argc + 1, argv + i);  // argv[argc] is the null pointer
+    --argc;
+    break;
+  }
+  return sizes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<size_t> base_sizes = TakeBaseSizes(argc, argv);
+  if (base_sizes.empty()) {
+    std::fprintf(stderr, "usage: %s --base_sizes=N,N,... [benchmark options]\n", argv[0]);
+    return 1;
+  }
   using Run = void (*)(benchmark::State&, size_t);
   const std::pair<const char*, Run> kRuns[] = {
       {"ReadLoop/", ReadLoop}, {"FindTrain/", FindAbsentTrain}, {"ViewBase/", ListBase}};
-  for (size_t records : kBaseSizes) {
+  for (size_t records : base_sizes) {
     BaseFolder(records);  // made before any run, so no run pays for it
     for (const auto& [name, run] : kRuns) {
       std::string full_name = name;

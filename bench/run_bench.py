@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-BASE_SIZES = (1000, 32767, 200000)
+BASE_SIZES = (1000, 32767, 200000, 1000000)
 REPETITIONS = 3
 # Lists the sample base (three pages), looks up train 752, exits.
 STRACE_KEYS = "1   3752\r 0"
@@ -22,21 +22,23 @@ START_EXIT_RUNS = 300
 def base_scan(build):
     """FindTrain and the list against a read(2) loop, per base size."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        subprocess.run([f"{build}/bench/bench_base_scan", f"--benchmark_out={out.name}",
+        subprocess.run([f"{build}/bench/bench_base_scan",
+                        "--base_sizes=" + ",".join(map(str, BASE_SIZES)),
+                        f"--benchmark_out={out.name}",
                         "--benchmark_out_format=json", f"--benchmark_repetitions={REPETITIONS}",
                         "--benchmark_report_aggregates_only=true"], check=True)
         runs = {run["run_name"]: run for run in json.load(out)["benchmarks"]
                 if run.get("aggregate_name") == "median"}
     print(f"\nWhole base, median of {REPETITIONS}: time per record against a plain read(2) loop "
           "(floor), and how far the peaks of heap bytes and resident KiB rose:")
-    print(f"{'records':>8} {'floor':>9} {'FindTrain':>10} {'ratio':>6} {'ViewBase':>10} {'ratio':>6}"
+    print(f"{'records':>9} {'floor':>9} {'FindTrain':>10} {'ratio':>6} {'ViewBase':>10} {'ratio':>6}"
           "   heap B floor/find/view   RSS KiB floor/find/view")
     for size in BASE_SIZES:
         floor, find, view = (runs[f"{name}/{size}"] for name in ("ReadLoop", "FindTrain", "ViewBase"))
         per = [run["per_record"] * 1e9 for run in (floor, find, view)]
         heap, rss = ("/".join(f"{run[counter]:.0f}" for run in (floor, find, view))
                      for counter in ("heap_growth_bytes", "rss_growth_kib"))
-        print(f"{size:>8} {per[0]:>7.0f}ns {per[1]:>8.0f}ns {per[1] / per[0]:>6.2f} "
+        print(f"{size:>9} {per[0]:>7.0f}ns {per[1]:>8.0f}ns {per[1] / per[0]:>6.2f} "
               f"{per[2]:>8.0f}ns {per[2] / per[0]:>6.2f}   {heap:<24} {rss}")
     for name in ("ReadLoop", "FindTrain", "ViewBase"):
         small, large = (runs[f"{name}/{size}"]["per_record"] for size in (BASE_SIZES[0], BASE_SIZES[-1]))
