@@ -140,6 +140,21 @@ TEST_F(BookTicketTest, StopOnThePersonalDataScreenLeavesNoPartOfTheTicket) {
   }
 }
 
+TEST_F(BookTicketTest, ANewRunClosesWhatAStopLeftOpen) {
+  device.Type("40000\rName\r");
+  device.Press(kKeyBreak);
+  EXPECT_EQ(Run(BookTicket), 255);
+  ASSERT_GE(TrainFile.file.fd, 0);  // the base and the log, as the stop left them
+  ASSERT_GE(TicketLog.file.fd, 0);
+  Restart();
+  EXPECT_LT(TrainFile.file.fd, 0);
+  EXPECT_LT(TicketLog.file.fd, 0);
+  EXPECT_EQ(TrainFile.name, "kovra.dat");
+  device.Type("40000\rN\rP\rS\r");
+  EXPECT_EQ(Run(BookTicket), kReturned);  // neither file is held any more
+  EXPECT_EQ(ReadFile("kovra.dat"), BaseWithSeat(1, 44));
+}
+
 TEST_F(BookTicketTest, FullDiskAtTheTicketStopsWith101AndKeepsTheSeat) {
   const std::string earlier = Ticket("E", "E", "7", "A", "00:00", "E");
   WriteFile("kovra.txt", earlier);
@@ -158,7 +173,9 @@ TEST_F(BookTicketTest, FullDiskAtTheTicketStopsWith101AndKeepsTheSeat) {
 }
 
 TEST_F(BookTicketTest, ControlBytesOfAForeignDestinationAreLoggedAsBlanks) {
-  TrainRecordBytes odd = EncodeTrain(MakeTrain(9, std::string("a\r\nb\x1a" "c", 6)));
+  TrainRecordBytes odd = EncodeTrain(MakeTrain(9, std::string("a\r\nb\x1a"
+                                                              "c",
+                                                              6)));
   WriteFile("kovra.dat", std::string(odd.begin(), odd.end()));
   WriteFile("kovra.txt", "old\r\n");
   device.Type("9\rN\rP\rS\r9\rM\rQ\rT\r");
