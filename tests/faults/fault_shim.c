@@ -46,6 +46,7 @@ static struct {
   char* names[1024];
 } shim = {.kind = -1, .full_fd = -1};
 
+// Each call as the C library has it: the definition after this one.
 #define REAL(name) real_##name()
 #define DEFINE_REAL(ret, name, ...)                                 \
   static ret (*real_##name(void))(__VA_ARGS__) {                    \
@@ -68,10 +69,10 @@ DEFINE_REAL(int, flock, int, int)
 static void Parse(void) {
   if (shim.parsed) return;
   shim.parsed = 1;
-  const char* spec = getenv("VELMORA_FAULT");
-  if (!spec) return;
+  const char* setting = getenv("VELMORA_FAULT");
+  if (!setting) return;
   char kind[16], fault[16];
-  if (sscanf(spec, "%15[a-z]:%ld:%15[a-z]", kind, &shim.nth, fault) != 3) abort();
+  if (sscanf(setting, "%15[a-z]:%ld:%15[a-z]", kind, &shim.nth, fault) != 3) abort();
   for (int k = 0; k < KINDS; ++k) {
     if (strcmp(kind, kKindNames[k]) == 0) shim.kind = k;
   }

@@ -167,10 +167,10 @@ def classify(calls):
     again with nothing read, written, moved, cut or synced between), and of
     the opens that failed in the run without faults."""
     probes, failed_opens = set(), set()
-    sessions = {}
+    sessions = {}  # target: indices of its calls since it was opened
     for index, call in enumerate(calls):
         if call.kind == "open":
-            if call.target in sessions:
+            if call.target in sessions:  # opened again, never closed: the open failed
                 failed_opens.add(sessions[call.target][0])
             sessions[call.target] = [index]
             continue
@@ -236,17 +236,16 @@ class FaultInjectionTest(terminal.TerminalTest):
             self.assertEqual(added, b"".join(screen.entered)[:len(added)],
                              "added bytes are not the trains typed, in their order")
             self.assertEqual(len(added) % RECORD, 0, "part of a record")
-        old_log = screen.txt or b""
-        logged = txt == old_log + NEW_TICKET
         if screen.booked_dat is None:
             self.assertEqual(txt, screen.txt, "the log changed")
         else:
+            # An empty log is one that was made for a ticket that failed.
+            old_log = screen.txt or b""
             self.assertIn(txt, (screen.txt, old_log, old_log + NEW_TICKET),
                           "the log is not the old log and whole tickets")
-        if screen.booked_dat is not None:
             self.assertIn(dat, (screen.dat, screen.booked_dat), "the base changed otherwise")
             if dat == screen.booked_dat:
-                self.assertTrue(logged, "a seat taken without its ticket")
+                self.assertEqual(txt, old_log + NEW_TICKET, "a seat taken without its ticket")
         if screen.form and outcome.exit_code != 0 and not any(screen.form in row
                                                               for row in outcome.rows):
             self.assertEqual(files.get(screen.form_file),
