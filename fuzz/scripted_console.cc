@@ -3,7 +3,7 @@
 #include "console/field_input.h"
 #include "console/io_check.h"
 #include "console/platform/console.h"
-#include "console/platform/key_decoder.h"
+#include "console/platform/key_chars.h"
 
 std::vector<int> KeysFromBytes(std::string_view bytes) {
   std::vector<int> keys;

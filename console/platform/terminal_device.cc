@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -159,7 +160,7 @@ bool TerminalDevice::Pump(std::deque<int>& keys, bool wait) {
       if (timeout == 0) break;
       continue;
     }
-    unsigned char bytes[256];
+    char bytes[4096];  // one read is one burst of keys
     ssize_t n = ready < 0 ? -1 : read(kInputFd, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {  // end of piped keys, or the terminal is gone
@@ -167,7 +168,7 @@ bool TerminalDevice::Pump(std::deque<int>& keys, bool wait) {
       input_ended_ = true;
       break;
     }
-    for (ssize_t i = 0; i < n; ++i) DecodeByte(decoder_, bytes[i], decoded);
+    DecodeBurst(decoder_, std::string_view(bytes, static_cast<size_t>(n)), decoded);
   }
   keys.insert(keys.end(), decoded.begin(), decoded.end());
   return !decoded.empty() || !input_ended_;
