@@ -85,6 +85,7 @@ void HandlersBack();
 
 void PushStep(UndoStep step) {
   int count = step_count;
+  if (count == kMaxSteps) return;  // a second session takes nothing more
   steps[count] = step;
   step_count = count + 1;
 }
@@ -240,12 +241,12 @@ TerminalSession::TerminalSession() {
   } else {
     error = errno;
   }
+  bool keyboard = isatty(kInputFd);
+  terminal_fd = keyboard ? kInputFd : isatty(kOutputFd) ? kOutputFd : -1;
   // The handlers come before raw mode, so that no way out misses it.
   int handlers_error = InstallHandlers();
   PushStep({HandlersBack, nullptr});
   if (error == 0) error = handlers_error;
-  bool keyboard = isatty(kInputFd);
-  terminal_fd = keyboard ? kInputFd : isatty(kOutputFd) ? kOutputFd : -1;
   if (keyboard) {
     int modes_error = EnterRawMode();
     if (error == 0) error = modes_error;
