@@ -7,6 +7,7 @@
 #include "console/key_prompts.h"
 #include "console/output.h"
 #include "console/platform/console.h"
+#include "console/platform/key_chars.h"
 #include "screens/add_records.h"
 #include "screens/book_ticket.h"
 #include "screens/show_details.h"
@@ -14,10 +15,9 @@
 
 namespace {
 
-constexpr int kEsc = 27;
 constexpr char kTitle[] = "Velmora v1.0\r\n(c) Velmora ticket office software";
 
-const KeySet MenuKeys = MakeKeySet({kEsc, '0', '1', '2', '3', '4'});
+const KeySet MenuKeys = MakeKeySet({kKeyEsc, '0', '1', '2', '3', '4'});
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "console/helpers.h"
 #include "console/output.h"
 #include "console/platform/console.h"
+#include "console/platform/key_chars.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ KeySet MakeKeySet(std::initializer_list<unsigned char> members) {
   return keys;
 }
 
-const KeySet YesNoKeys = MakeKeySet({13, 'Y', 'y', 141, 173, 27, 'N', 'n', 146, 226});
+const KeySet YesNoKeys =
+    MakeKeySet({kKeyEnter, 'Y', 'y', kKeyCyrillicCapitalEn, kKeyCyrillicSmallEn, kKeyEsc, 'N', 'n',
+                kKeyCyrillicCapitalTe, kKeyCyrillicSmallTe});
 
 int GetKeyInSet(KeySet keys) {
   for (;;) {
@@ -44,7 +47,7 @@ void WaitAnyKey() {
   int row = CursorRow();
   WriteScreen(kPressAnyKey);
   while (!KeyWaiting()) AwaitKey();
-  NextKeyChar();
+  DropKey();  // any key ends the pause, one that gives no character too
   ErasePrompt(column, row, kPressAnyKey);
 }
 
@@ -53,7 +56,8 @@ bool AskYesNo(std::string_view prompt) {
   int row = CursorRow();
   WriteScreen(prompt);
   int key = GetKeyInSet(YesNoKeys);
-  bool yes = key == 13 || key == 'Y' || key == 'y' || key == 141 || key == 173;
+  bool yes = key == kKeyEnter || key == 'Y' || key == 'y' || key == kKeyCyrillicCapitalEn ||
+             key == kKeyCyrillicSmallEn;
   ErasePrompt(column, row, prompt);
   MoveCursor(column, row);
   return yes;

@@ -1,6 +1,6 @@
 #include "fuzz/reference_line_editor.h"
 
-#include "console/platform/key_decoder.h"
+#include "console/platform/key_chars.h"
 
 namespace {
 
@@ -13,20 +13,20 @@ std::vector<std::string> ReferenceLines(const std::vector<int>& keys) {
   std::string line;
   for (size_t i = 0; i < keys.size(); ++i) {
     int key = keys[i];
-    if (key == 0) {
+    if (key == kKeyExtended) {
       // The scan code is taken with the zero; a break key there still breaks.
       if (++i < keys.size() && keys[i] != kKeyBreak) continue;
       break;
     }
     if (key == kKeyBreak) break;
-    if (key == 13) {
+    if (key == kKeyEnter) {
       lines.push_back(line);
       line.clear();
-    } else if (key == 8) {
+    } else if (key == kKeyBackspace) {
       if (!line.empty()) line.pop_back();
-    } else if (key == 27) {
+    } else if (key == kKeyEsc) {
       line.clear();
-    } else if (key >= 32 && line.size() < kMaxLineChars) {
+    } else if (key >= 32 && key <= 255 && line.size() < kMaxLineChars) {
       line += static_cast<char>(key);
     }
   }

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "console/platform/key_decoder.h"
+#include "console/platform/key_chars.h"
 
 namespace {
 
@@ -69,10 +69,17 @@ void AwaitKey() {
 }
 
 int NextKeyChar() {
+  for (;;) {
+    AwaitKey();
+    int key = keys.front();
+    keys.pop_front();
+    if (key != kKeyWithoutChar) return key;
+  }
+}
+
+void DropKey() {
   AwaitKey();
-  int key = keys.front();
   keys.pop_front();
-  return key;
 }
 
 int ConsoleOut(std::string_view text) {

@@ -23,15 +23,21 @@ void MoveCursor(int column, int row);
 int CursorColumn();
 int CursorRow();
 
-// True when a key waits to be read; never waits.
+// True when a key waits to be read, one pressed that gives no character
+// included; never waits.
 bool KeyWaiting();
 
 // Waits until a key waits to be read, without taking it.
 void AwaitKey();
 
-// Waits for a key and takes it, with no echo: 0..255, an extended key as a
-// zero and then its scan code.
+// Waits for a key character and takes it, with no echo: 0..255, an extended
+// key as a zero and then its scan code. Keys that give no character are
+// dropped on the way.
 int NextKeyChar();
+
+// Waits for a key and takes it, whatever it is: one character, of an
+// extended key its zero only, or a key that gives no character.
+void DropKey();
 
 // One write to the screen, shown when it returns. Returns 0, or the error
 // number of the device's first failed write.

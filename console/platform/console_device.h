@@ -16,8 +16,8 @@ class ConsoleDevice {
   // Returns 0, or the error number of a failed write.
   virtual int Show(const ScreenModel& screen) = 0;
 
-  // Appends the key characters that have arrived (0..255, or kKeyBreak) to
-  // `keys`. With `wait`, waits until at least one has. Returns false once the
+  // Appends the key characters that have arrived (0..255, kKeyBreak, or
+  // kKeyWithoutChar) to `keys`. With `wait`, waits until at least one has. Returns false once the
   // input has ended and no key will ever come.
   virtual bool Pump(std::deque<int>& keys, bool wait) = 0;
 };

@@ -2,13 +2,11 @@
 #include <string>
 
 #include "console/platform/console.h"
+#include "console/platform/key_chars.h"
 
 namespace {
 
 constexpr size_t kMaxLineChars = 126;
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
-constexpr int kEsc = 27;
 
 // Blanks the cell of the last character echoed, which may stand at the end of
 // the row above when the echo had wrapped.
@@ -32,13 +30,13 @@ int ConsoleIn(std::string& line) {
   line.clear();
   for (;;) {
     int key = NextKeyChar();
-    if (key == 0) {
+    if (key == kKeyExtended) {
       NextKeyChar();  // an extended key's scan code is not typed text
-    } else if (key == kEnter) {
+    } else if (key == kKeyEnter) {
       line += "\r\n";
       return ConsoleOut("\r\n");  // the device's first failure, echoes included
-    } else if (key == kBackspace || key == kEsc) {
-      size_t keep = key == kEsc ? 0 : line.size() - !line.empty();
+    } else if (key == kKeyBackspace || key == kKeyEsc) {
+      size_t keep = key == kKeyEsc ? 0 : line.size() - !line.empty();
       while (line.size() > keep) {
         line.pop_back();
         EraseLastEcho();

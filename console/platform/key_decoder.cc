@@ -1,14 +1,22 @@
 #include "console/platform/key_decoder.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "console/platform/cp866.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
+constexpr char kEscByte = '\x1b';
 // Longer than any key a terminal sends; past it a sequence is no key.
 constexpr size_t kMaxSequence = 32;
+// The X10 mouse report "CSI M" carries the button, column and row.
+constexpr int kMouseReportBytes = 3;
+
+// The terminal's modifier parameter m is 1 plus these bits.
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
 
 // The PC scan codes of an extended key, plain and with one modifier held.
 struct ScanCodes {
@@ -28,21 +36,53 @@ constexpr ScanCodes kScanCodes[] = {
     {133, 135, 137, 139}, {134, 136, 138, 140},
 };
 
+constexpr int kShiftTabScanCode = 15;
+
 void EmitExtended(std::vector<int>& keys, int scan_code) {
-  keys.push_back(0);
+  keys.push_back(kKeyExtended);
   keys.push_back(scan_code);
 }
 
-// `modifier` is the terminal's 1 + Shift 1 + Alt 2 + Ctrl 4. A PC key has
-// one scan code however many modifiers are held, so Ctrl wins over Alt and
-// Alt over Shift.
-void EmitKey(std::vector<int>& keys, Key key, int modifier) {
-  int held = modifier > 1 ? modifier - 1 : 0;
+// The bits held in the terminal's modifier parameter `modifier`.
+int HeldBits(int modifier) { return modifier > 1 ? modifier - 1 : 0; }
+
+// A PC key has one scan code however many modifiers are held, so Ctrl wins
+// over Alt and Alt over Shift.
+void EmitKey(std::vector<int>& keys, int key, int held) {
   const ScanCodes& codes = kScanCodes[key];
-  EmitExtended(keys, held & 4   ? codes.ctrl
-                     : held & 2 ? codes.alt
-                     : held & 1 ? codes.shift
-                                : codes.plain);
+  EmitExtended(keys, held & kCtrl    ? codes.ctrl
+                     : held & kAlt   ? codes.alt
+                     : held & kShift ? codes.shift
+                                     : codes.plain);
+}
+
+// Alt with a letter, a digit, '-' or '=': the scan code of that key; -1
+// for any other character.
+int AltScanCode(int ch) {
+  constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr int kRowStart[] = {16, 30, 44};
+  if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
+  for (int row = 0; row < 3; ++row) {
+    size_t at = kRows[row].find(static_cast<char>(ch));
+    if (at != std::string_view::npos) return kRowStart[row] + static_cast<int>(at);
+  }
+  if (ch >= '1' && ch <= '9') return 120 + (ch - '1');
+  if (ch == '0') return 129;
+  if (ch == '-') return 130;
+  if (ch == '=') return 131;
+  return -1;
+}
+
+// Alt with the key that types `ch`: its extended code, or a key without
+// character where the PC keyboard has no Alt code for it (Backspace, Enter,
+// Space, punctuation, Cyrillic letters).
+void EmitAlt(std::vector<int>& keys, int ch) {
+  int scan_code = AltScanCode(ch);
+  if (scan_code >= 0) {
+    EmitExtended(keys, scan_code);
+  } else {
+    keys.push_back(kKeyWithoutChar);
+  }
 }
 
 // The key a final byte names in "CSI 1;m X" or "SS3 X"; -1 if none.
@@ -90,24 +130,65 @@ int KeyOfNumber(int n) {
   }
 }
 
-// A whole sequence: Esc, '[' or 'O', parameters, final byte. Anything not
-// known gives nothing, so that no part of it reaches a field as text.
-void DecodeSequence(std::string_view sequence, std::vector<int>& keys) {
-  char final_byte = sequence.back();
-  std::string_view params = sequence.substr(2, sequence.size() - 3);
-  if (sequence[1] == 'O') {
-    int key = params.empty() ? KeyOfFinal(final_byte) : -1;
-    if (key >= 0) EmitKey(keys, static_cast<Key>(key), 1);
-    return;
+// rxvt's "CSI n $", "CSI n ^" and "CSI n @": key n with Shift, Ctrl, or
+// both; -1 for another final byte.
+int RxvtHeld(char final_byte) {
+  switch (final_byte) {
+    case '$': return kShift;
+    case '^': return kCtrl;
+    case '@': return kCtrl | kShift;
+    default: return -1;
   }
-  if (params == "[") {  // the Linux console's F1..F5
-    if (final_byte >= 'A' && final_byte <= 'E') {
-      EmitKey(keys, static_cast<Key>(kF1 + (final_byte - 'A')), 1);
+}
+
+// The application keypad's "SS3 p" to "SS3 y" and the rest: what the keys'
+// caps say. 0 when `final_byte` is no keypad key.
+char KeypadChar(char final_byte) {
+  constexpr std::string_view kFinals = "pqrstuvwxyjklmnoXM";
+  constexpr std::string_view kChars = "0123456789*+,-./=\r";
+  size_t at = kFinals.find(final_byte);
+  return at == std::string_view::npos ? '\0' : kChars[at];
+}
+
+bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
+bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// Sequences that report something other than a key press: mouse reports,
+// focus in and out, the frame of a bracketed paste, and replies to a query
+// (a first parameter byte of '<' to '?').
+bool IsReport(std::string_view params, char final_byte) {
+  return final_byte == 'M' || final_byte == 'm' ||
+         (params.empty() && (final_byte == 'I' || final_byte == 'O')) ||
+         (final_byte == '~' && (params == "200" || params == "201")) ||
+         (!params.empty() && params[0] >= '<' && params[0] <= '?');
+}
+
+void DecodeSs3(std::string_view params, char final_byte, int alt, std::vector<int>& keys) {
+  if (!params.empty()) return;
+  if (final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Ctrl with the arrows
+    EmitKey(keys, KeyOfFinal(static_cast<char>(final_byte - 'a' + 'A')), kCtrl | alt);
+  } else if (int key = KeyOfFinal(final_byte); key >= 0) {
+    EmitKey(keys, key, alt);
+  } else if (char ch = KeypadChar(final_byte); ch != '\0') {
+    if (alt) {
+      EmitAlt(keys, ch);
+    } else {
+      keys.push_back(static_cast<uint8_t>(ch));
     }
+  }
+}
+
+void DecodeCsi(std::string_view params, char final_byte, int alt, std::vector<int>& keys) {
+  if (params == "[") {  // the Linux console's F1..F5
+    if (final_byte >= 'A' && final_byte <= 'E') EmitKey(keys, kF1 + (final_byte - 'A'), alt);
     return;
   }
-  if (params.empty() && final_byte == 'Z') {  // Shift-Tab
-    EmitExtended(keys, 15);
+  if (params.empty() && final_byte == 'Z') {
+    EmitExtended(keys, kShiftTabScanCode);
+    return;
+  }
+  if (params.empty() && final_byte >= 'a' && final_byte <= 'd') {  // rxvt's Shift with the arrows
+    EmitKey(keys, KeyOfFinal(static_cast<char>(final_byte - 'a' + 'A')), kShift | alt);
     return;
   }
   int numbers[2] = {0, 1};  // the key's number and the modifier
@@ -122,30 +203,34 @@ void DecodeSequence(std::string_view sequence, std::vector<int>& keys) {
       return;
     }
   }
+  int held = HeldBits(numbers[1]) | alt;
   int key = -1;
   if (final_byte == '~') {
     key = KeyOfNumber(numbers[0]);
+  } else if (RxvtHeld(final_byte) >= 0) {
+    if (count == 0) key = KeyOfNumber(numbers[0]);
+    held = RxvtHeld(final_byte) | alt;
   } else if (params.empty() || numbers[0] == 1) {
     key = KeyOfFinal(final_byte);
   }
-  if (key >= 0) EmitKey(keys, static_cast<Key>(key), numbers[1]);
+  if (key >= 0) EmitKey(keys, key, held);
 }
 
-// Alt with a letter, a digit, '-' or '=': the scan code of that key; -1
-// for any other byte.
-int AltScanCode(uint8_t byte) {
-  constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  constexpr int kRowStart[] = {16, 30, 44};
-  if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte - 'A' + 'a');
-  for (int row = 0; row < 3; ++row) {
-    size_t at = kRows[row].find(static_cast<char>(byte));
-    if (at != std::string_view::npos) return kRowStart[row] + static_cast<int>(at);
+// A whole sequence: Esc, '[' or 'O', parameters, final byte. A key press
+// that gives no key character is reported as such; a report is no key.
+void DecodeSequence(std::string_view sequence, bool alt, std::vector<int>& keys) {
+  char final_byte = sequence.back();
+  std::string_view params = sequence.substr(2, sequence.size() - 3);
+  bool csi = sequence[1] == '[';
+  if (csi && IsReport(params, final_byte)) return;
+  size_t before = keys.size();
+  int alt_held = alt ? kAlt : 0;
+  if (csi) {
+    DecodeCsi(params, final_byte, alt_held, keys);
+  } else {
+    DecodeSs3(params, final_byte, alt_held, keys);
   }
-  if (byte >= '1' && byte <= '9') return 120 + (byte - '1');
-  if (byte == '0') return 129;
-  if (byte == '-') return 130;
-  if (byte == '=') return 131;
-  return -1;
+  if (keys.size() == before) keys.push_back(kKeyWithoutChar);
 }
 
 // The length of the UTF-8 character that `lead` begins; 0 for a byte that
@@ -157,86 +242,167 @@ size_t Utf8Length(uint8_t lead) {
   return 0;
 }
 
+// A whole UTF-8 character typed: its code page 866 byte, or a key without
+// character when it has none. An overlong form is no character, though it
+// would decode to a letter.
 void DecodeUtf8(std::string_view bytes, std::vector<int>& keys) {
   constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   char32_t ch = static_cast<uint8_t>(bytes[0]) & (0x7F >> bytes.size());
   for (char c : bytes.substr(1)) ch = ch << 6 | (static_cast<uint8_t>(c) & 0x3F);
-  // An overlong form is no character, though it would decode to a letter.
-  if (ch < kSmallest[bytes.size()]) return;
-  int byte = Cp866FromUnicode(ch);
-  if (byte >= 0) keys.push_back(byte);
+  int byte = ch < kSmallest[bytes.size()] ? -1 : Cp866FromUnicode(ch);
+  keys.push_back(byte >= 0 ? byte : kKeyWithoutChar);
 }
 
-void DecodePlain(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
-  bool after_cr = decoder.after_cr;
-  decoder.after_cr = byte == '\r';
-  if (byte == kEsc || Utf8Length(byte) > 0) {
-    decoder.pending.assign(1, static_cast<char>(byte));
-    decoder.waited_ms = 0;
-  } else if (byte == '\r' || (byte == '\n' && !after_cr)) {
-    keys.push_back(13);
+void StartPending(KeyDecoder& decoder, uint8_t byte, bool alt) {
+  decoder.pending.assign(1, static_cast<char>(byte));
+  decoder.waited_ms = 0;
+  decoder.alt = alt;
+}
+
+void Settle(KeyDecoder& decoder) {
+  decoder.pending.clear();
+  decoder.alt = false;
+  decoder.payload_left = 0;
+}
+
+// A byte with nothing pending. `lf_with_cr`: a CR taken as Enter came right
+// before it in the burst, so a line feed is part of that Enter.
+void DecodePlain(KeyDecoder& decoder, uint8_t byte, bool lf_with_cr, std::vector<int>& keys) {
+  if (byte == kEscByte || Utf8Length(byte) > 0) {
+    StartPending(decoder, byte, false);
+  } else if (byte == '\r') {
+    keys.push_back(kKeyEnter);
+    decoder.after_cr = true;
+  } else if (byte == '\n') {
+    if (!lf_with_cr) keys.push_back(kKeyEnter);
   } else if (byte == 127 || byte == 8) {
-    keys.push_back(8);
+    keys.push_back(kKeyBackspace);
   } else if (byte == 3) {
     keys.push_back(kKeyBreak);
-  } else if (byte != 0 && byte != '\n' && byte < 0x80) {
+  } else if (byte == 0 || byte >= 0x80) {  // Ctrl-Space, or a byte that begins no character
+    keys.push_back(kKeyWithoutChar);
+  } else {
     keys.push_back(byte);
   }
 }
 
-// Adds `byte` to the pending escape sequence; false when the byte cannot
-// belong to it, so the sequence is over and the byte is a key of its own.
-bool ContinueEscape(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
-  std::string& seq = decoder.pending;
-  if (seq.size() == 1) {
-    if (byte == '[' || byte == 'O') {
-      seq += static_cast<char>(byte);
-      return true;
-    }
-    seq.clear();
-    int alt = AltScanCode(byte);
-    if (alt < 0) {
-      keys.push_back(kEsc);
-      return false;
-    }
-    EmitExtended(keys, alt);
+// The byte after an Esc; false when the byte is a key of its own. In the
+// same burst the Esc is Alt held with that key; from a later burst it is
+// Alt only for a sequence or a key with an Alt code, which a terminal may
+// send in pieces, and otherwise an Esc typed on its own.
+bool ContinueEsc(KeyDecoder& decoder, uint8_t byte, bool same_burst, std::vector<int>& keys) {
+  if (byte == '[' || byte == 'O') {
+    decoder.pending += static_cast<char>(byte);
     return true;
+  }
+  bool alt_esc = decoder.alt;  // Esc Esc: Alt with the Esc key
+  Settle(decoder);
+  if (alt_esc) {
+    keys.push_back(kKeyWithoutChar);
+    return false;
+  }
+  if (AltScanCode(byte) >= 0) {
+    EmitAlt(keys, byte);
+    return true;
+  }
+  if (!same_burst) {
+    keys.push_back(kKeyEsc);
+    return false;
+  }
+  if (byte == 3) return false;  // Alt does not stop the break key
+  if (byte == kEscByte || Utf8Length(byte) > 0) {
+    StartPending(decoder, byte, true);  // Alt with a sequence or a character still to come
+  } else {
+    if (byte == '\r') decoder.after_cr = true;  // Alt+Enter, with its line feed
+    keys.push_back(kKeyWithoutChar);
+  }
+  return true;
+}
+
+// Adds `byte` to the pending sequence by the ECMA-48 grammar: parameter
+// bytes 0x30-0x3F, intermediate bytes 0x20-0x2F and one final byte
+// 0x40-0x7E. False when the byte cannot belong to it: the sequence is
+// broken off, dropped, and the byte is a key of its own.
+bool ContinueSequence(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
+  std::string& seq = decoder.pending;
+  bool csi = seq[1] == '[';
+  if (csi && seq.size() == 2 && byte == 'M') {  // a mouse report, bytes of any value follow
+    seq += 'M';
+    decoder.payload_left = kMouseReportBytes;
+    return true;
+  }
+  // The Linux console's "CSI [ A" and rxvt's "CSI 7 $" stretch the grammar:
+  // this '[' is no final byte and this '$' no intermediate one.
+  bool linux_bracket = csi && seq.size() == 2 && byte == '[';
+  bool rxvt_dollar = csi && byte == '$' && IsParameterByte(seq.back());
+  bool ends = (IsFinalByte(byte) && !linux_bracket) || rxvt_dollar;
+  if (!ends && !linux_bracket && !(byte >= 0x20 && byte <= 0x3F)) {
+    Settle(decoder);
+    return false;
   }
   // A sequence that grows past kMaxSequence is swallowed up to its final
-  // byte and dropped whole, rather than cut and shown as text.
+  // byte and dropped whole, rather than cut and shown as text. Its last byte
+  // is kept for the '$' above.
   bool fits = seq.size() < kMaxSequence;
-  if ((seq == "\x1b[" && byte == '[') || (byte >= 0x20 && byte <= 0x3F)) {
-    if (fits) seq += static_cast<char>(byte);
-    return true;
-  }
-  if (byte >= 0x40 && byte <= 0x7E) {
+  if (fits) {
     seq += static_cast<char>(byte);
-    if (fits) DecodeSequence(seq, keys);
-    seq.clear();
-    return true;
+  } else {
+    seq.back() = static_cast<char>(byte);
   }
-  seq.clear();  // broken by a byte no sequence holds: Esc, Ctrl-C or Enter still count
-  return false;
+  if (ends) {
+    if (fits) DecodeSequence(seq, decoder.alt, keys);
+    Settle(decoder);
+  }
+  return true;
+}
+
+// Adds `byte` to the pending UTF-8 character; false when it cuts the
+// character short, which then was a key without character (an 8-bit meta
+// byte, say) and the byte is a key of its own.
+bool ContinueUtf8(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
+  std::string& pending = decoder.pending;
+  if (byte < 0x80 || byte > 0xBF) {
+    Settle(decoder);
+    keys.push_back(kKeyWithoutChar);
+    return false;
+  }
+  pending += static_cast<char>(byte);
+  if (pending.size() == Utf8Length(static_cast<uint8_t>(pending[0]))) {
+    if (decoder.alt) {
+      keys.push_back(kKeyWithoutChar);  // Alt with a letter that has no Alt code
+    } else {
+      DecodeUtf8(pending, keys);
+    }
+    Settle(decoder);
+  }
+  return true;
+}
+
+void DecodeByte(KeyDecoder& decoder, uint8_t byte, bool same_burst, std::vector<int>& keys) {
+  bool lf_with_cr = decoder.after_cr;
+  decoder.after_cr = false;
+  const std::string& pending = decoder.pending;
+  if (decoder.payload_left > 0) {
+    if (--decoder.payload_left == 0) Settle(decoder);
+    return;
+  }
+  if (pending == "\x1b") {
+    if (ContinueEsc(decoder, byte, same_burst, keys)) return;
+  } else if (!pending.empty() && pending[0] == kEscByte) {
+    if (ContinueSequence(decoder, byte, keys)) return;
+  } else if (!pending.empty()) {
+    if (ContinueUtf8(decoder, byte, keys)) return;
+  }
+  DecodePlain(decoder, byte, lf_with_cr, keys);
 }
 
 }  // namespace
 
-void DecodeByte(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
-  std::string& pending = decoder.pending;
-  if (!pending.empty() && pending[0] == static_cast<char>(kEsc)) {
-    if (ContinueEscape(decoder, byte, keys)) return;
-  } else if (!pending.empty()) {
-    if (byte >= 0x80 && byte <= 0xBF) {
-      pending += static_cast<char>(byte);
-      if (pending.size() == Utf8Length(static_cast<uint8_t>(pending[0]))) {
-        DecodeUtf8(pending, keys);
-        pending.clear();
-      }
-      return;
-    }
-    pending.clear();  // a cut-short character is dropped
+void DecodeBurst(KeyDecoder& decoder, std::string_view burst, std::vector<int>& keys) {
+  decoder.after_cr = false;
+  for (size_t i = 0; i < burst.size(); ++i) {
+    DecodeByte(decoder, static_cast<uint8_t>(burst[i]), i > 0, keys);
   }
-  DecodePlain(decoder, byte, keys);
 }
 
 // Idle time may pile up in waited_ms unseen: whatever starts pending next
@@ -247,15 +413,21 @@ void DecodeTimePassed(KeyDecoder& decoder, int ms, std::vector<int>& keys) {
 }
 
 // Esc and "Esc O" alone are keys a person typed: Esc, and Alt+O, since a
-// terminal sends the rest of an SS3 key at once. "Esc [" alone is dropped:
-// Alt+[ has no key character in the program.
+// terminal sends the rest of an SS3 key at once. "Esc [" alone is Alt+[,
+// Esc Esc Alt+Esc, and a UTF-8 lead alone an 8-bit meta byte: keys without
+// character. Half a sequence or mouse report is dropped.
 void DecodeEnd(KeyDecoder& decoder, std::vector<int>& keys) {
-  if (decoder.pending == "\x1b") {
-    keys.push_back(kEsc);
-  } else if (decoder.pending == "\x1bO") {
-    EmitExtended(keys, AltScanCode('O'));
+  const std::string& pending = decoder.pending;
+  if (decoder.payload_left > 0 || pending.empty()) {
+    // nothing that a key was pressed for
+  } else if (pending == "\x1b") {
+    keys.push_back(decoder.alt ? kKeyWithoutChar : kKeyEsc);
+  } else if (pending == "\x1bO") {
+    EmitAlt(keys, 'O');
+  } else if (pending == "\x1b[" || pending[0] != kEscByte) {
+    keys.push_back(kKeyWithoutChar);
   }
-  decoder.pending.clear();
+  Settle(decoder);
   decoder.waited_ms = 0;
 }
 
@@ -264,7 +436,11 @@ bool DecoderPending(const KeyDecoder& decoder) { return !decoder.pending.empty()
 std::string DecodeText(std::string_view utf8) {
   KeyDecoder decoder;
   std::vector<int> keys;
-  for (char c : utf8) DecodeByte(decoder, static_cast<uint8_t>(c), keys);
+  DecodeBurst(decoder, utf8, keys);
   DecodeEnd(decoder, keys);
-  return std::string(keys.begin(), keys.end());
+  std::string text;
+  for (int key : keys) {
+    if (key < kKeyBreak) text += static_cast<char>(key);
+  }
+  return text;
 }

@@ -1,29 +1,36 @@
 // Turns the bytes a terminal sends for keys into the key characters of a PC
 // keyboard: single bytes in code page 866, and for an extended key a zero
 // followed by its scan code. Pure: bytes and elapsed time in, keys out.
+//
+// Bytes come in bursts, the bytes that one read of the terminal gave: what a
+// terminal sends for one key arrives together, so an Esc with more bytes
+// behind it in its burst is Alt with the next key, never an Esc of its own,
+// and a line feed is taken as part of the Enter before it only in the same
+// burst.
 #ifndef VELMORA_CONSOLE_PLATFORM_KEY_DECODER_H_
 #define VELMORA_CONSOLE_PLATFORM_KEY_DECODER_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Ctrl-C, the break key. It is no character: it ends the program.
-inline constexpr int kKeyBreak = 256;
+#include "console/platform/key_chars.h"
 
-// How long an Esc waits for the rest of an escape sequence.
+// How long an Esc at the end of a burst waits for the rest of an escape
+// sequence, which a terminal may send in pieces.
 inline constexpr int kEscapeWaitMs = 50;
 
 struct KeyDecoder {
   std::string pending;    // bytes of a sequence or UTF-8 character not yet whole
   int waited_ms = 0;      // time passed with no byte since `pending` began
-  bool after_cr = false;  // the last byte was CR, so an LF right after it is dropped
+  bool alt = false;       // an Esc came right before `pending` in its burst
+  int payload_left = 0;   // bytes of a mouse report still to come
+  bool after_cr = false;  // the last byte of the burst so far was a CR taken as Enter
 };
 
-// Feeds one byte from the terminal; appends the key characters (0..255, or
-// kKeyBreak) that it completes to `keys`.
-void DecodeByte(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys);
+// Feeds one burst; appends the key characters (0..255), break keys and keys
+// without character that it completes to `keys`.
+void DecodeBurst(KeyDecoder& decoder, std::string_view burst, std::vector<int>& keys);
 
 // Tells the decoder that `ms` milliseconds passed with no byte. An Esc alone
 // becomes key 27 once kEscapeWaitMs have passed; an unfinished sequence is
@@ -31,7 +38,7 @@ void DecodeByte(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys);
 void DecodeTimePassed(KeyDecoder& decoder, int ms, std::vector<int>& keys);
 
 // The input has ended: a lone Esc still counts as key 27, anything else
-// unfinished is dropped.
+// unfinished is settled as after the wait.
 void DecodeEnd(KeyDecoder& decoder, std::vector<int>& keys);
 
 // True while bytes wait for the rest of their key.

@@ -15,7 +15,7 @@ class ScriptedDevice : public ConsoleDevice {
  public:
   // Queues key characters: each byte of `text` is one key.
   void Type(std::string_view text);
-  // Queues one key character, 0..255 or kKeyBreak.
+  // Queues one key character, 0..255, kKeyBreak or kKeyWithoutChar.
   void Press(int key);
   // Queues an extended key: a zero and its scan code.
   void PressExtended(int scan_code);

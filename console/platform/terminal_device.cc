@@ -1,82 +1,31 @@
 #include "console/platform/terminal_device.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/platform/file_services.h"
+#include "console/platform/window_rows.h"
 
 namespace {
 
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 
-// The terminal as it was found, for every way out, signal handlers included.
-struct termios saved_modes;
-bool modes_saved = false;
-volatile sig_atomic_t output_taken = 0;  // autowrap is off and must come back
-volatile sig_atomic_t window_changed = 0;
-
-// Autowrap back on (DECAWM), for the shell that follows.
-constexpr char kResetOutput[] = "\x1b[?7h";
-
-const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
-                             SIGBUS,  SIGILL, SIGFPE,  SIGABRT};
-
-void RestoreTerminal() {
-  if (output_taken) {
-    output_taken = 0;
-    ssize_t ignored = write(kOutputFd, kResetOutput, sizeof kResetOutput - 1);
-    (void)ignored;
-  }
-  if (modes_saved) tcsetattr(kInputFd, TCSAFLUSH, &saved_modes);  // drops unread keys too
-}
-
-// Only async-signal-safe work: give the terminal back, then die of the same
-// signal so the parent sees the real cause.
-void OnFatalSignal(int signal_number) {
-  RestoreTerminal();
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
-}
-
-void OnWindowChange(int) { window_changed = 1; }
-
-void InstallHandlers() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnFatalSignal;
-  for (int signal_number : kFatalSignals) sigaction(signal_number, &action, nullptr);
-  action.sa_handler = OnWindowChange;
-  sigaction(SIGWINCH, &action, nullptr);  // no SA_RESTART: a waiting poll wakes up
-}
-
-void EnterRawMode() {
-  if (!isatty(kInputFd) || tcgetattr(kInputFd, &saved_modes) != 0) return;
-  modes_saved = true;
-  struct termios raw = saved_modes;
-  // Every key as typed: no CR translation, no flow control, no signals from
-  // Ctrl-C or Ctrl-Z, no echo, no line editing by the terminal.
-  raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-  raw.c_oflag &= ~OPOST;
-  raw.c_cflag |= CS8;
-  raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(kInputFd, TCSAFLUSH, &raw);
-}
+// The DOS device error "write fault": the screen's output is gone (EPIPE).
+constexpr int kErrorWriteFault = 160;
 
 int WriteAll(const std::string& bytes) {
   size_t done = 0;
   int error = WriteFully(kOutputFd, bytes.data(), bytes.size(), done);
+  if (error == EPIPE) return kErrorWriteFault;
   return error == 0 ? 0 : FileErrorNumber(error);
 }
 
@@ -88,21 +37,15 @@ int64_t NowMs() {
 
 }  // namespace
 
-TerminalDevice::TerminalDevice() {
-  InstallHandlers();
-  EnterRawMode();
+TerminalDevice::TerminalDevice() : error_(session_.error()) {
   LearnWindowSize();
-  // Autowrap off (DECAWM), so a character in the last cell never scrolls;
-  // sent with the first drawing.
-  output_taken = 1;
-  unsent_ = "\x1b[?7l";
+  unsent_ = session_.TakeAutowrap();
 }
-
-TerminalDevice::~TerminalDevice() { RestoreTerminal(); }
 
 int TerminalDevice::Show(const ScreenModel& screen) {
   back_ = screen;
-  return Draw();
+  int error = Draw();
+  return error_ != 0 ? std::exchange(error_, 0) : error;
 }
 
 void TerminalDevice::LearnWindowSize() {
@@ -113,17 +56,29 @@ void TerminalDevice::LearnWindowSize() {
   }
 }
 
+// A new window size, or a continue after a stop, makes what the terminal
+// shows unknown. True when the screen must be drawn again.
+bool TerminalDevice::TakeEvents() {
+  TerminalEvents events = session_.TakeEvents();
+  if (error_ == 0) error_ = events.error;
+  if (!events.resized && !events.continued) return false;
+  LearnWindowSize();
+  front_.known = false;
+  notice_shown_ = false;
+  return true;
+}
+
 int TerminalDevice::Draw() {
-  if (window_changed) {
-    window_changed = 0;
-    LearnWindowSize();
-    front_.known = false;
-    notice_shown_ = false;
-  }
+  TakeEvents();
   std::string out = std::move(unsent_);
   unsent_.clear();
-  if (columns_ >= kScreenColumns && rows_ >= kScreenRows) {
-    out += RenderDiff(front_, back_);
+  if (columns_ >= kScreenColumns && rows_ >= kShortWindowRows) {
+    int first_row = FirstRowShown(back_, rows_);
+    if (first_row != first_row_shown_) {
+      first_row_shown_ = first_row;
+      front_.known = false;  // the rows move: drawn whole
+    }
+    out += RenderDiff(front_, rows_ >= kScreenRows ? back_ : WindowView(back_, first_row));
   } else if (!notice_shown_) {
     // The screen is kept, not drawn, until the window is large enough again.
     std::string notice = "Please make this window at least 80 columns wide and 25 rows high.";
@@ -135,26 +90,34 @@ int TerminalDevice::Draw() {
   return out.empty() ? 0 : WriteAll(out);
 }
 
+// Each read is one burst for the decoder. The wake-up pipe is polled beside
+// the keyboard, so that news from a signal handler that comes just before
+// the wait ends it.
 bool TerminalDevice::Pump(std::deque<int>& keys, bool wait) {
   std::vector<int> decoded;
   while (!input_ended_) {
-    if (window_changed) Draw();
+    if (TakeEvents()) {
+      int error = Draw();
+      if (error_ == 0) error_ = error;
+    }
     int timeout = 0;
     if (wait && decoded.empty()) {
       timeout = DecoderPending(decoder_) ? std::max(1, kEscapeWaitMs - decoder_.waited_ms) : -1;
     }
-    struct pollfd input = {kInputFd, POLLIN, 0};
+    struct pollfd fds[2] = {{kInputFd, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
     int64_t start = NowMs();
-    int ready = poll(&input, 1, timeout);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) {
-      if (DecoderPending(decoder_)) {
-        DecodeTimePassed(decoder_, static_cast<int>(NowMs() - start), decoded);
-      }
-      if (timeout == 0) break;
+    int ready = poll(fds, session_.wake_fd() >= 0 ? 2 : 1, timeout);
+    int poll_errno = errno;
+    if (DecoderPending(decoder_)) {
+      DecodeTimePassed(decoder_, static_cast<int>(NowMs() - start), decoded);
+    }
+    if (ready < 0 && poll_errno == EINTR) continue;
+    if (ready > 0 && fds[1].revents != 0) session_.ClearWake();
+    if (ready >= 0 && fds[0].revents == 0) {
+      if (ready == 0 && timeout == 0) break;
       continue;
     }
-    unsigned char bytes[256];
+    char bytes[4096];
     ssize_t n = ready < 0 ? -1 : read(kInputFd, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {  // end of piped keys, or the terminal is gone
@@ -162,7 +125,7 @@ bool TerminalDevice::Pump(std::deque<int>& keys, bool wait) {
       input_ended_ = true;
       break;
     }
-    for (ssize_t i = 0; i < n; ++i) DecodeByte(decoder_, bytes[i], decoded);
+    DecodeBurst(decoder_, std::string_view(bytes, static_cast<size_t>(n)), decoded);
   }
   keys.insert(keys.end(), decoded.begin(), decoded.end());
   return !decoded.empty() || !input_ended_;

@@ -1,5 +1,5 @@
 // The real console: keys from standard input, the screen drawn on standard
-// output as UTF-8, with the terminal in raw mode while the program runs.
+// output as UTF-8, over the terminal as TerminalSession holds it.
 #ifndef VELMORA_CONSOLE_PLATFORM_TERMINAL_DEVICE_H_
 #define VELMORA_CONSOLE_PLATFORM_TERMINAL_DEVICE_H_
 
@@ -10,26 +10,24 @@
 #include "console/platform/key_decoder.h"
 #include "console/platform/screen_diff.h"
 #include "console/platform/screen_model.h"
+#include "console/platform/terminal_session.h"
 
 class TerminalDevice : public ConsoleDevice {
  public:
-  // Takes over the terminal: raw keyboard, no autowrap, and handlers that
-  // give it back on every way out, a fatal signal included.
   TerminalDevice();
-  // Gives the terminal back as it was found.
-  ~TerminalDevice() override;
-  TerminalDevice(const TerminalDevice&) = delete;
-  TerminalDevice& operator=(const TerminalDevice&) = delete;
 
   int Show(const ScreenModel& screen) override;
   bool Pump(std::deque<int>& keys, bool wait) override;
 
  private:
+  bool TakeEvents();
   int Draw();
   void LearnWindowSize();
 
+  TerminalSession session_;
   ScreenModel back_;  // the latest screen the program asked to show
   TerminalPicture front_;
+  int first_row_shown_ = 1;    // the screen row on the window's top row
   bool notice_shown_ = false;  // the window is too small and says so
   std::string unsent_;         // set-up bytes that go out with the next drawing
   unsigned bells_rung_ = 0;
@@ -37,6 +35,7 @@ class TerminalDevice : public ConsoleDevice {
   int rows_ = kScreenRows;
   KeyDecoder decoder_;
   bool input_ended_ = false;
+  int error_ = 0;  // a failure met outside Show, for the next Show to report
 };
 
 #endif  // VELMORA_CONSOLE_PLATFORM_TERMINAL_DEVICE_H_

@@ -63,13 +63,14 @@ class Terminal:
     """One run of the program in a tmux pane of exactly 80x25."""
 
     def __init__(self, folder, control, piped_keys=None, file_limit_blocks=None,
-                 environment=None, umask=None):
+                 environment=None, umask=None, wrapper=None):
         """Starts the program in `folder`.
 
         piped_keys: bytes fed to standard input through a pipe instead of the
         keyboard. file_limit_blocks: `ulimit -f` (512-byte blocks) for the
         program only. environment: variables set for the program only.
-        umask: the file mode creation mask, as an octal text.
+        umask: the file mode creation mask, as an octal text. wrapper: a shell
+        command line that runs the program where it says {program}.
         """
         self.control = control
         os.makedirs(control, exist_ok=True)
@@ -87,6 +88,8 @@ class Terminal:
             program = f"(ulimit -f {file_limit_blocks}; exec {program})"
         if umask is not None:
             program = f"(umask {umask}; {program})"
+        if wrapper is not None:
+            program = wrapper.format(program=program)
         script = (f"cd {shlex.quote(folder)} && stty -g > {self._file('before')}; "
                   f"{program}; code=$?; stty -g > {self._file('after')}; "
                   f"echo $code > {self._file('exitcode')}; exec sleep 600")
@@ -123,6 +126,15 @@ class Terminal:
     def press(self, *keys):
         """Presses keys by their tmux names: Enter, Escape, C-c, Up, F1, ..."""
         _tmux(self.socket, "send-keys", *keys)
+
+    def send_bytes(self, data):
+        """Sends raw bytes to the program, all in one write, as a terminal
+        sends the bytes of one key."""
+        _tmux(self.socket, "send-keys", "-H", *(f"{byte:02x}" for byte in data))
+
+    def tty(self):
+        """The path of the pane's terminal device."""
+        return _tmux(self.socket, "display", "-p", "#{pane_tty}").stdout.strip()
 
     def resize(self, columns, rows):
         """Makes the window `columns` by `rows`, as a user dragging it would."""
@@ -186,12 +198,19 @@ class Terminal:
         return self._read("after")
 
     def program_pid(self):
-        shell = int(_tmux(self.socket, "display", "-p", "#{pane_pid}").stdout)
-        with open(f"/proc/{shell}/task/{shell}/children") as source:
-            children = source.read().split()
-        for child in children:
-            if os.path.realpath(f"/proc/{child}/exe") == os.path.realpath(BINARY):
-                return int(child)
+        """The program's process, a child of the pane's shell or of a
+        wrapper that it runs."""
+        waiting = [int(_tmux(self.socket, "display", "-p", "#{pane_pid}").stdout)]
+        while waiting:
+            parent = waiting.pop()
+            with contextlib.suppress(FileNotFoundError):
+                with open(f"/proc/{parent}/task/{parent}/children") as source:
+                    children = [int(child) for child in source.read().split()]
+                for child in children:
+                    with contextlib.suppress(FileNotFoundError):
+                        if os.path.realpath(f"/proc/{child}/exe") == os.path.realpath(BINARY):
+                            return child
+                waiting += children
         raise AssertionError("the program is not running")
 
     def send_signal(self, signal_number):

@@ -9,8 +9,12 @@ namespace {
 
 using Keys = std::vector<int>;
 
+// A key pressed that gives no character, short for the tables.
+constexpr int kNoChar = kKeyWithoutChar;
+
+// One burst: bytes that one read of the terminal gave.
 void Feed(KeyDecoder& decoder, const std::string& bytes, Keys& keys) {
-  for (char c : bytes) DecodeByte(decoder, static_cast<uint8_t>(c), keys);
+  DecodeBurst(decoder, bytes, keys);
 }
 
 struct DecodeCase {
@@ -41,18 +45,22 @@ const DecodeCase kTextCases[] = {
     {"backspace and delete", "\x7f\x08", {8, 8}},
     {"ctrl-c is break", "\x03", {kKeyBreak}},
     {"other controls", "\t\x1a\x01\x1f", {9, 26, 1, 31}},
-    {"nul dropped", std::string("\0a\0", 3), {'a'}},
+    {"nul is a key without character", std::string("\0a\0", 3), {kNoChar, 'a', kNoChar}},
     {"cyrillic en and te", "НнТт", {141, 173, 146, 226}},
     {"yo", "Ёё", {240, 241}},
     {"graphics and signs", "░╬№\u00a0", {176, 206, 252, 255}},
-    {"outside the code page", "€xä☺😀", {'x'}},
-    {"lone continuation", "\x80\xbfx", {'x'}},
-    {"invalid leads", "\xc0\xc1\xf5\xffx", {'x'}},
-    {"truncated by ascii", "\xd0x\xe2\x82y", {'x', 'y'}},
-    {"truncated by a lead", "\xd0\xd0\x9d", {141}},
-    {"truncated by esc", "\xd0\x1b[A", {0, 72}},
-    {"overlong", "\xc0\x80\xe0\x90\x90\xf0\x80\x90\x90z", {'z'}},
-    {"surrogate", "\xed\xa0\x80z", {'z'}},
+    {"outside the code page", "€xä☺😀", {kNoChar, 'x', kNoChar, kNoChar, kNoChar}},
+    {"lone continuation", "\x80\xbfx", {kNoChar, kNoChar, 'x'}},
+    {"invalid leads and 8-bit meta bytes",
+     "\xc0\xc1\xf5\xffx",
+     {kNoChar, kNoChar, kNoChar, kNoChar, 'x'}},
+    {"truncated by ascii", "\xd0x\xe2\x82y", {kNoChar, 'x', kNoChar, 'y'}},
+    {"truncated by a lead", "\xd0\xd0\x9d", {kNoChar, 141}},
+    {"truncated by esc", "\xd0\x1b[A", {kNoChar, 0, 72}},
+    {"overlong",
+     "\xc0\x80\xe0\x90\x90\xf0\x80\x90\x90z",
+     {kNoChar, kNoChar, kNoChar, kNoChar, 'z'}},
+    {"surrogate", "\xed\xa0\x80z", {kNoChar, 'z'}},
 };
 INSTANTIATE_TEST_SUITE_P(Text, CompleteInputTest, ::testing::ValuesIn(kTextCases));
 
@@ -98,30 +106,84 @@ const DecodeCase kExtendedCases[] = {
      "\x1b[23;2~\x1b[24;2~\x1b[23;5~\x1b[24;5~\x1b[23;3~\x1b[24;3~",
      {0, 135, 0, 136, 0, 137, 0, 138, 0, 139, 0, 140}},
     {"shift-tab", "\x1b[Z", {0, 15}},
+    {"rxvt modified keys end in $ ^ @",
+     "\x1b[7$\x1b[2^\x1b[11^\x1b[3@\x1b[24$",
+     {0, 71, 0, 146, 0, 94, 0, 147, 0, 136}},
+    {"rxvt shift arrows are plain", "\x1b[a\x1b[b\x1b[c\x1b[d", {0, 72, 0, 80, 0, 77, 0, 75}},
+    {"rxvt ctrl arrows", "\x1bOa\x1bOb\x1bOc\x1bOd", {0, 141, 0, 145, 0, 116, 0, 115}},
+    {"esc before a key is alt",
+     "\x1b\x1b[A\x1b\x1b[11~\x1b\x1bOP\x1b\x1b[5;5~",
+     {0, 152, 0, 104, 0, 104, 0, 132}},
 };
 INSTANTIATE_TEST_SUITE_P(ExtendedKeys, CompleteInputTest, ::testing::ValuesIn(kExtendedCases));
 
-const DecodeCase kEscCases[] = {
-    {"alt upper case letters", "\x1bQ\x1bM\x1bX", {0, 16, 0, 50, 0, 45}},
-    {"esc then enter", "\x1b\r", {27, 13}},
-    {"esc then crlf", "\x1b\r\n", {27, 13}},
-    {"esc then a sign", "\x1b!\x1b~", {27, '!', 27, '~'}},
-    {"esc then controls", "\x1b\t\x1b\x7f\x1b\x03", {27, 9, 27, 8, 27, kKeyBreak}},
-    {"esc then cyrillic", "\x1bН", {27, 141}},
-    {"esc esc starts over", "\x1b\x1b[A", {27, 0, 72}},
+// The application keypad, as a terminal sends it in keypad application
+// mode: the keys are what their caps say.
+const DecodeCase kKeypadCases[] = {
+    {"digits",
+     "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+     {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+    {"enter", "\x1bOM", {13}},
+    {"signs", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX", {'*', '+', ',', '-', '.', '/', '='}},
+    {"alt with a keypad key", "\x1b\x1bOq\x1b\x1bOM", {0, 120, kNoChar}},
 };
-INSTANTIATE_TEST_SUITE_P(Esc, CompleteInputTest, ::testing::ValuesIn(kEscCases));
+INSTANTIATE_TEST_SUITE_P(Keypad, CompleteInputTest, ::testing::ValuesIn(kKeypadCases));
+
+// Esc with the next byte in the same burst is Alt held with that key: the
+// key's Alt code, or a key without character where it has none.
+const DecodeCase kAltCases[] = {
+    {"alt upper case letters", "\x1bQ\x1bM\x1bX", {0, 16, 0, 50, 0, 45}},
+    {"alt+enter", "\x1b\r", {kNoChar}},
+    {"alt+enter sent as cr lf", "\x1b\r\n", {kNoChar}},
+    {"alt with signs", "\x1b!\x1b~\x1b \x1b.\x1b]", {kNoChar, kNoChar, kNoChar, kNoChar, kNoChar}},
+    {"alt with tab and backspace", "\x1b\t\x1b\x7f\x1b\x08", {kNoChar, kNoChar, kNoChar}},
+    {"alt does not stop the break key", "\x1b\x03", {kKeyBreak}},
+    {"alt with a cyrillic letter", "\x1bН\x1bт", {kNoChar, kNoChar}},
+    {"alt with an 8-bit byte", "\x1b\xff", {kNoChar}},
+    {"the key after alt+backspace is its own",
+     "\x1b\x7f"
+     "a\r",
+     {kNoChar, 'a', 13}},
+    {"alt+esc", "\x1b\x1bx", {kNoChar, 'x'}},
+};
+INSTANTIATE_TEST_SUITE_P(Alt, CompleteInputTest, ::testing::ValuesIn(kAltCases));
+
+// Reports that are not key presses give nothing; every other whole sequence
+// is a key, with a character or without one. A sequence ends at its final
+// byte, so the keys after it are keys.
+const DecodeCase kSequenceCases[] = {
+    {"focus in and out", "\x1b[I\x1b[Oa", {'a'}},
+    {"bracketed paste frame", "\x1b[200~xy\x1b[201~", {'x', 'y'}},
+    {"x10 mouse report with any three bytes",
+     "\x1b[M\x03\x1b\ra\x1b[M !!b\x1b[M\xff\xc3\xa9"
+     "c" +
+         std::string("\x1b[M\0\n\x7f"
+                     "d",
+                     7),
+     {'a', 'b', 'c', 'd'}},
+    {"sgr mouse", "\x1b[<0;10;5Ma\x1b[<0;10;5mb", {'a', 'b'}},
+    {"unknown function keys",
+     "\x1b[25~a\x1b[1;5Eb\x1bOEc",
+     {kNoChar, 'a', kNoChar, 'b', kNoChar, 'c'}},
+    {"intermediate bytes",
+     "\x1b[1 qa\x1b[1!~b\x1bO Pc",
+     {kNoChar, 'a', kNoChar, 'b', kNoChar, 'c'}},
+    {"a parameter after an intermediate byte", "\x1b[1 1~a", {kNoChar, 'a'}},
+};
+INSTANTIATE_TEST_SUITE_P(Sequences, CompleteInputTest, ::testing::ValuesIn(kSequenceCases));
 
 const DecodeCase kBrokenCases[] = {
-    {"unknown number", "\x1b[99~a\x1b[16~b\x1b[0~c", {'a', 'b', 'c'}},
+    {"unknown number", "\x1b[99~a\x1b[16~b\x1b[0~c", {kNoChar, 'a', kNoChar, 'b', kNoChar, 'c'}},
     {"private and mouse reports", "\x1b[?1049ha\x1b[<0;1;2Mb\x1b[>1c", {'a', 'b'}},
-    {"unknown final", "\x1b[1;5Xa\x1b[1Zb\x1b[[Fc", {'a', 'b', 'c'}},
-    {"letter final after a number other than 1", "\x1b[2;5Aa\x1b[;5Ab", {'a', 'b'}},
-    {"three parameters", "\x1b[1;2;3Aa", {'a'}},
-    {"intermediate byte", "\x1b[ Aa\x1b[1 ~b", {'a', 'b'}},
-    {"bracket is a final byte but after esc [", "\x1b[1[a\x1bO[b", {'a', 'b'}},
-    {"unknown ss3", "\x1bOza\x1bO~b", {'a', 'b'}},
-    {"ss3 with parameters", "\x1bO2Pa\x1bO1;5Ab", {'a', 'b'}},
+    {"unknown final", "\x1b[1;5Xa\x1b[1Zb\x1b[[Fc", {kNoChar, 'a', kNoChar, 'b', kNoChar, 'c'}},
+    {"letter final after a number other than 1",
+     "\x1b[2;5Aa\x1b[;5Ab",
+     {kNoChar, 'a', kNoChar, 'b'}},
+    {"three parameters", "\x1b[1;2;3Aa", {kNoChar, 'a'}},
+    {"intermediate byte", "\x1b[ Aa\x1b[1 ~b", {kNoChar, 'a', kNoChar, 'b'}},
+    {"bracket is a final byte but after esc [", "\x1b[1[a\x1bO[b", {kNoChar, 'a', kNoChar, 'b'}},
+    {"unknown ss3", "\x1bOza\x1bO~b", {kNoChar, 'a', kNoChar, 'b'}},
+    {"ss3 with parameters", "\x1bO2Pa\x1bO1;5Ab", {kNoChar, 'a', kNoChar, 'b'}},
     {"broken by esc", "\x1b[1\x1b[A", {0, 72}},
     {"broken by enter", "\x1b[1;\r\x1bO\r", {13, 13}},
     {"broken by break", "\x1b[\x03", {kKeyBreak}},
@@ -177,13 +239,16 @@ const DecodeCase kUnfinishedCases[] = {
     {"lone esc", "\x1b", {27}},
     {"esc after a key", "a\x1b", {'a', 27}},
     {"esc O is alt+o", "\x1bO", {0, 24}},
-    {"esc [ is dropped", "\x1b[", {}},
+    {"esc [ is alt+[, with no character", "\x1b[", {kNoChar}},
+    {"esc esc is alt+esc", "\x1b\x1b", {kNoChar}},
     {"half a csi", "\x1b[1;", {}},
     {"half a linux f key", "\x1b[[", {}},
     {"half an ss3 with parameters", "\x1bO1", {}},
     {"runaway", "\x1b[" + std::string(40, '1'), {}},
-    {"half a utf-8 character", "\xd0", {}},
-    {"two thirds of one", "\xe2\x82", {}},
+    {"half a mouse report", "\x1b[M!!", {}},
+    {"half a utf-8 character, or an 8-bit meta byte", "\xd0", {kNoChar}},
+    {"two thirds of one", "\xe2\x82", {kNoChar}},
+    {"alt with half a cyrillic letter", "\x1b\xd0", {kNoChar}},
 };
 INSTANTIATE_TEST_SUITE_P(Sequences, UnfinishedInputTest, ::testing::ValuesIn(kUnfinishedCases));
 
@@ -213,6 +278,52 @@ TEST(EscWaitTest, BytesWithinTheWaitStillFormAKey) {
     Feed(decoder, c.bytes_after_wait, keys);
     EXPECT_EQ(keys, c.keys) << c.bytes_after_wait;
   }
+}
+
+struct BurstsCase {
+  const char* name;
+  std::vector<std::string> bursts;
+  Keys keys;
+};
+
+// Input in several bursts, all within the Esc wait: a terminal may send a
+// sequence in pieces, while keys typed one after the other come in bursts
+// of their own.
+class BurstsTest : public ::testing::TestWithParam<BurstsCase> {};
+
+TEST_P(BurstsTest, GivesTheKeys) {
+  KeyDecoder decoder;
+  Keys keys;
+  for (const std::string& burst : GetParam().bursts) {
+    Feed(decoder, burst, keys);
+    DecodeTimePassed(decoder, 1, keys);
+  }
+  EXPECT_EQ(keys, GetParam().keys) << GetParam().name;
+  EXPECT_FALSE(DecoderPending(decoder)) << GetParam().name;
+}
+
+const BurstsCase kBurstsCases[] = {
+    {"esc, then enter", {"\x1b", "\r"}, {27, 13}},
+    {"esc, then signs and controls",
+     {"\x1b", "!", "\x1b", "\t", "\x1b", "\x7f"},
+     {27, '!', 27, 9, 27, 8}},
+    {"esc, then a cyrillic letter", {"\x1b", "Н"}, {27, 141}},
+    {"esc, then an arrow", {"\x1b", "\x1b[A"}, {27, 0, 72}},
+    {"esc, then the break key", {"\x1b", "\x03"}, {27, kKeyBreak}},
+    {"a sequence in pieces", {"\x1b", "[", "1;5", "A"}, {0, 141}},
+    {"alt+letter in pieces", {"\x1b", "x"}, {0, 45}},
+    {"alt with a sequence in pieces", {"\x1b\x1b", "[A"}, {0, 152}},
+    {"a keypad key in pieces", {"\x1bO", "q"}, {'1'}},
+    {"a mouse report in pieces", {"\x1b[M", " !", "\"x"}, {'x'}},
+    {"a utf-8 character in pieces", {"\xd0", "\x9d"}, {141}},
+    {"lf in a later burst is a key", {"\r", "\n"}, {13, 13}},
+    {"cr lf, then lf alone", {"a\r\n", "\n"}, {'a', 13, 13}},
+    {"alt+enter, then lf alone", {"\x1b\r", "\n"}, {kNoChar, 13}},
+};
+INSTANTIATE_TEST_SUITE_P(Pieces, BurstsTest, ::testing::ValuesIn(kBurstsCases));
+
+TEST(DecodeTextTest, GivesOnlyCharacters) {
+  EXPECT_EQ(DecodeText("Омск €!"), "\x8e\xac\xe1\xaa !");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "console/output.h"
 #include "console/platform/console.h"
-#include "console/platform/key_decoder.h"
+#include "console/platform/key_chars.h"
 #include "tests/unit/console_fixture.h"
 
 namespace {
@@ -86,6 +86,34 @@ TEST_F(KeyPromptsTest, ExtendedKeyAtThePauseLeavesItsScanCodeWaiting) {
   EXPECT_EQ(next, 80);
 }
 
+// A key that gives no character (an unknown function key, Alt+Backspace)
+// ends the pause and nothing else: the prompts and the line editor read on.
+TEST_F(KeyPromptsTest, KeyWithoutCharEndsOnlyThePause) {
+  device.Press(kKeyWithoutChar);
+  device.Type("x");
+  int next = 0;
+  EXPECT_EQ(Run([&] {
+              WaitAnyKey();
+              next = NextKeyChar();
+            }),
+            kReturned);
+  EXPECT_EQ(next, 'x');
+
+  device.Press(kKeyWithoutChar);
+  device.Press('2');
+  int key = 0;
+  EXPECT_EQ(Run([&] { key = GetKeyInSet(MakeKeySet({'1', '2'})); }), kReturned);
+  EXPECT_EQ(key, '2');
+
+  device.Press(kKeyWithoutChar);
+  device.Press(kKeyWithoutChar);
+  bool yes = true;
+  device.Press('n');
+  EXPECT_EQ(Run([&] { yes = AskYesNo("Sure? "); }), kReturned);
+  EXPECT_FALSE(yes);
+  EXPECT_EQ(device.keys_left(), 0u);
+}
+
 TEST_F(KeyPromptsTest, PauseShowsItsPromptWhileItWaits) {
   EXPECT_EQ(Run(WaitAnyKey), 255);
   EXPECT_EQ(Row(1), "Press any key to continue");
@@ -133,6 +161,16 @@ TEST_F(LineEditorTest, EnterEchoesCrLfAndEndsTheLine) {
   EXPECT_EQ(line, "hi\r\n");
   EXPECT_EQ(device.shown.row, 2);
   EXPECT_EQ(device.shown.column, 1);
+}
+
+TEST_F(LineEditorTest, KeyWithoutCharTypesNothing) {
+  device.Type("a");
+  device.Press(kKeyWithoutChar);
+  device.Type("b\r");
+  std::string line;
+  EXPECT_EQ(Run([&] { ConsoleIn(line); }), kReturned);
+  EXPECT_EQ(line, "ab\r\n");
+  EXPECT_EQ(Row(1), "ab");
 }
 
 TEST_F(LineEditorTest, FailedEchoIsReported) {

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "console/platform/key_decoder.h"
+#include "console/platform/key_chars.h"
 #include "tests/unit/console_fixture.h"
 
 namespace {
@@ -45,6 +45,7 @@ TEST_F(MainMenuTest, OtherKeysChangeNothing) {
   device.PressExtended(72);  // up arrow: its scan code "H" is no menu key
   device.Press(0);
   device.Press(59);
+  device.Press(kKeyWithoutChar);  // Alt+Backspace, say
   EXPECT_EQ(RunProgram(), 255);
   EXPECT_EQ(Rows(11), kMenu);
   EXPECT_EQ(device.shown.row, 11);
