@@ -15,7 +15,8 @@
 //     name the file was opened by, and " create" for an open that creates.
 //
 // Only calls on files count: every open, and the other kinds on descriptors
-// above 2. The keyboard and the screen are not the file services. The names
+// that an open gave. The keyboard, the screen and the pipe that wakes the
+// program on a signal are not the file services. The names
 // are those a 64-bit build calls (off_t is 64 bits, no open64 and the like).
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -94,9 +95,9 @@ static void Parse(void) {
   if (shim.kind < 0 || shim.fault == NONE) abort();  // a test that would inject nothing
 }
 
-static const char* NameOf(int fd) {
-  return fd >= 0 && fd < 1024 && shim.names[fd] ? shim.names[fd] : "?";
-}
+// Whether `fd` came from an open, and by what name.
+static int Opened(int fd) { return fd >= 0 && fd < 1024 && shim.names[fd] != NULL; }
+static const char* NameOf(int fd) { return shim.names[fd]; }
 
 static void Trace(int kind, long n, const char* target, const char* note) {
   const char* path = getenv("VELMORA_FAULT_TRACE");
@@ -142,7 +143,7 @@ int open(const char* path, int flags, ...) {
 }
 
 ssize_t read(int fd, void* data, size_t count) {
-  if (fd <= 2) return REAL(read)(fd, data, count);
+  if (!Opened(fd)) return REAL(read)(fd, data, count);
   switch (Meet(READ, NameOf(fd), "")) {
     case FAIL: return Fail(shim.error);
     case SHORT: return REAL(read)(fd, data, Half(count));
@@ -151,7 +152,7 @@ ssize_t read(int fd, void* data, size_t count) {
 }
 
 ssize_t write(int fd, const void* data, size_t count) {
-  if (fd <= 2) return REAL(write)(fd, data, count);
+  if (!Opened(fd)) return REAL(write)(fd, data, count);
   enum Fault fault = Meet(WRITE, NameOf(fd), "");
   if (fd == shim.full_fd) {
     shim.full_fd = -1;
@@ -166,42 +167,40 @@ ssize_t write(int fd, const void* data, size_t count) {
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
-  if (fd > 2 && Meet(LSEEK, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  if (Opened(fd) && Meet(LSEEK, NameOf(fd), "") == FAIL) return Fail(shim.error);
   return REAL(lseek)(fd, offset, whence);
 }
 
 int fstat(int fd, struct stat* info) {
-  if (fd > 2 && Meet(FSTAT, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  if (Opened(fd) && Meet(FSTAT, NameOf(fd), "") == FAIL) return Fail(shim.error);
   return REAL(fstat)(fd, info);
 }
 
 int fdatasync(int fd) {
-  if (fd > 2 && Meet(FDATASYNC, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  if (Opened(fd) && Meet(FDATASYNC, NameOf(fd), "") == FAIL) return Fail(shim.error);
   return REAL(fdatasync)(fd);
 }
 
 int fsync(int fd) {
-  if (fd > 2 && Meet(FSYNC, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  if (Opened(fd) && Meet(FSYNC, NameOf(fd), "") == FAIL) return Fail(shim.error);
   return REAL(fsync)(fd);
 }
 
 int ftruncate(int fd, off_t length) {
-  if (fd > 2 && Meet(FTRUNCATE, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  if (Opened(fd) && Meet(FTRUNCATE, NameOf(fd), "") == FAIL) return Fail(shim.error);
   return REAL(ftruncate)(fd, length);
 }
 
 int flock(int fd, int operation) {
-  if (fd > 2 && Meet(FLOCK, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  if (Opened(fd) && Meet(FLOCK, NameOf(fd), "") == FAIL) return Fail(shim.error);
   return REAL(flock)(fd, operation);
 }
 
 int close(int fd) {
-  if (fd <= 2) return REAL(close)(fd);
+  if (!Opened(fd)) return REAL(close)(fd);
   enum Fault fault = Meet(CLOSE, NameOf(fd), "");
-  if (fd < 1024) {
-    free(shim.names[fd]);
-    shim.names[fd] = NULL;
-  }
+  free(shim.names[fd]);
+  shim.names[fd] = NULL;
   int result = REAL(close)(fd);
   return fault == FAIL ? Fail(shim.error) : result;
 }
