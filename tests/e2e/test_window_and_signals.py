@@ -131,7 +131,8 @@ class StopTest(terminal.TerminalTest):
 
     def test_vanished_output_stops_with_the_write_fault_and_restores_the_terminal(self):
         # The output is a pipe whose reader leaves after one byte: each key
-        # echoed after that is a write that fails.
+        # echoed after that is a write that fails. A digit and a Backspace
+        # each echo, however late the reader leaves: the field never fills up.
         code_file = os.path.join(self.root, "program-exit-code")
         wrapper = f"({{program}}; echo $? > {shlex.quote(code_file)}) | head -c1 > /dev/null"
         term = self.launch(wrapper=wrapper)
@@ -139,6 +140,7 @@ class StopTest(terminal.TerminalTest):
         deadline = time.monotonic() + terminal.DEADLINE_SECONDS
         while not os.path.exists(code_file) and time.monotonic() < deadline:
             term.type("1")
+            term.press("BSpace")
             time.sleep(terminal.POLL_SECONDS)
         term.exit_code()  # the pipeline's, once the program has ended
         with open(code_file) as source:
