@@ -130,23 +130,22 @@ class StopTest(terminal.TerminalTest):
         self.assertEqual(term.modes_after(), term.modes_before())
 
     def test_vanished_output_stops_with_the_write_fault_and_restores_the_terminal(self):
-        # The output is a pipe whose reader leaves after one byte: each key
-        # echoed after that is a write that fails. A digit and a Backspace
-        # each echo, however late the reader leaves: the field never fills up.
+        # The output is a pipe whose reader leaves after the first byte of the
+        # menu; the next write, the one that menu key 3 makes, fails.
         code_file = os.path.join(self.root, "program-exit-code")
-        wrapper = f"({{program}}; echo $? > {shlex.quote(code_file)}) | head -c1 > /dev/null"
+        gone_file = os.path.join(self.root, "reader-gone")
+        wrapper = (f"({{program}}; echo $? > {shlex.quote(code_file)}) | "
+                   f"(head -c1 > /dev/null; touch {shlex.quote(gone_file)})")
         term = self.launch(wrapper=wrapper)
-        term.type("3")
         deadline = time.monotonic() + terminal.DEADLINE_SECONDS
-        while not os.path.exists(code_file) and time.monotonic() < deadline:
-            term.type("1")
-            term.press("BSpace")
+        while not os.path.exists(gone_file):
+            self.assertLess(time.monotonic(), deadline, "the reader never left")
             time.sleep(terminal.POLL_SECONDS)
+        term.type("3")
         term.exit_code()  # the pipeline's, once the program has ended
         with open(code_file) as source:
             self.assertEqual(int(source.read()), 160)
         self.assertEqual(term.modes_after(), term.modes_before())
-
 
 if __name__ == "__main__":
     terminal.main()
