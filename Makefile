@@ -1,10 +1,11 @@
 # Two commands matter: `make run` builds the program and starts it in demo/,
 # `make test` builds with AddressSanitizer and UBSan and runs every test,
-# a few seconds of each fuzz target and a sample of the fault injection
-# included. `make unit` runs the unit tests alone.
+# a few seconds of each fuzz target, a sample of the fault injection and the
+# check of the Debian package included. `make unit` runs the unit tests
+# alone, `make package` makes and checks the Debian package.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test test-build unit faults tools
+.PHONY: run build test test-build unit faults package tools
 
 build:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
@@ -16,6 +17,7 @@ run: build sample-base
 
 test: test-build
 	@$(MAKE) --no-print-directory tools NEED="tmux:tmux python3:python3"
+	@$(MAKE) --no-print-directory package
 	@$(MAKE) --no-print-directory fuzz-check
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
@@ -37,6 +39,15 @@ test-build:
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON \
 	  -DVELMORA_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
+
+# The Debian package of the release build that make run uses,
+# build/velmora_VERSION_ARCH.deb, checked by package/check_package.sh.
+package: build
+	@$(MAKE) --no-print-directory tools \
+	  NEED="cpack:cmake gzip:gzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian"
+	rm -f build/velmora_*.deb
+	cmake --build build --target package
+	package/check_package.sh build/velmora_*.deb
 
 # NEED lists tool:package pairs; a missing tool names the Debian package.
 tools:
