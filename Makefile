@@ -1,10 +1,11 @@
 # Two commands matter: `make run` builds the program and starts it in demo/,
 # `make test` builds with AddressSanitizer and UBSan and runs every test,
-# a few seconds of each fuzz target and a sample of the fault injection
-# included.
+# a few seconds of each fuzz target, a sample of the fault injection and the
+# check of the Debian package included. `make unit` runs the unit tests
+# alone, `make package` makes and checks the Debian package.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test test-build faults tools
+.PHONY: run build test test-build unit faults package tools
 
 build:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
@@ -15,20 +16,38 @@ run: build sample-base
 	@cd demo && ../build/velmora; code=$$?; [ $$code -eq 0 ] || echo "velmora ended with exit code $$code"
 
 test: test-build
+	@$(MAKE) --no-print-directory tools NEED="tmux:tmux python3:python3"
+	@$(MAKE) --no-print-directory package
 	@$(MAKE) --no-print-directory fuzz-check
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
+
+# The unit test binaries of the test build, without the end-to-end, fault
+# injection and fuzz runs: seconds, for the edit-build-test loop.
+unit: test-build
+	ctest --test-dir build-test --output-on-failure -j $(JOBS) -L unit
 
 # The built program under a fault in every call number of every kind of
 # file system call (tests/faults/); make test runs a sample of it.
 faults: test-build
+	@$(MAKE) --no-print-directory tools NEED="python3:python3"
 	python3 tests/faults/test_fault_injection.py build-test/velmora \
 	  build-test/tests/faults/libvelmora_fault_shim.so --all
 
 test-build:
-	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc tmux:tmux python3:python3"
+	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc"
 	@test -f /usr/include/gtest/gtest.h || { echo "GoogleTest is missing: apt-get install libgtest-dev libgmock-dev"; exit 1; }
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON >/dev/null
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON \
+	  -DVELMORA_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
+
+# The Debian package of the release build that make run uses,
+# build/velmora_VERSION_ARCH.deb, checked by package/check_package.sh.
+package: build
+	@$(MAKE) --no-print-directory tools \
+	  NEED="cpack:cmake gzip:gzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian"
+	rm -f build/velmora_*.deb
+	cmake --build build --target package
+	package/check_package.sh build/velmora_*.deb
 
 # NEED lists tool:package pairs; a missing tool names the Debian package.
 tools:

@@ -18,7 +18,7 @@ fuzz-build:
 	  clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null || \
 	  { echo "the libFuzzer runtime is missing: apt-get install $(FUZZ_PACKAGES)"; exit 1; }
 	CC=clang CXX=clang++ cmake -S $(FUZZ_ROOT) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON >/dev/null
+	  -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(FUZZ_JOBS)
 
 fuzz-check: fuzz-build
