@@ -3,7 +3,7 @@
 #include "console/platform/cp866.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_screen.h"
-#include "fuzz/reference_terminal.h"
+#include "tests/support/reference_terminal.h"
 
 void CheckScreenModel(std::string_view input, ScreenModel& screen, ScreenModel& halfway) {
   ReferenceScreen reference;
