@@ -26,6 +26,7 @@ constexpr char kEraseRow[] = "\x1b[K";      // EL: erase to the end of the line
 constexpr char kEraseBelow[] = "\x1b[J";    // ED: erase to the end of the screen
 constexpr char kEraseScreen[] = "\x1b[2J";  // ED 2: erase the whole screen
 constexpr int kEraseCost = 3;
+constexpr int kUnbounded = std::numeric_limits<int>::max();
 
 // What a drawing has erased so far: nothing, the rest of the cursor's row,
 // or everything from the cursor on.
@@ -56,22 +57,36 @@ const std::array<uint8_t, 256> kGlyphSizes = [] {
   return sizes;
 }();
 
-// One drawing of `back` over what the terminal shows, `shown`.
+// One drawing of `back` over what the terminal shows, `shown`. What is
+// known of each row for the costs is worked out when a drawing first needs
+// it: most drawings change a row or two, but may pass over all of them.
 struct Drawing {
   const ScreenModel* shown;
   const ScreenModel* back;
-  // For each row, counted from 0, and each column c: the glyph bytes of the
-  // row's cells before c, of those among them that are not blank, and of
-  // those that are not blank and differ.
-  using RowSums = std::array<std::array<uint16_t, kScreenColumns + 1>, kScreenRows>;
-  RowSums glyph_sum, written_sum, changed_sum;
-  // first_changed[row - 1], first_written[row - 1]: the row's first cell
-  // that differs, and its first that is not blank (kRowEnd: none).
-  std::array<uint8_t, kScreenRows> first_changed, first_written;
-  // changed_below[row], written_below[row]: of the rows below `row`, the
-  // glyph bytes of the cells that differ and are not blank, and of all that
-  // are not blank.
-  std::array<int, kScreenRows + 1> changed_below, written_below;
+  // Of each row, counted from 0, worked out at once: whether it differs,
+  // its first cell that differs (kRowEnd: none), its last cell that must
+  // become blank (0: none), and the glyph bytes of its cells that differ
+  // and are not blank.
+  std::array<bool, kScreenRows> differs;
+  std::array<uint8_t, kScreenRows> first_changed, last_blanked;
+  // changed_below[row]: that sum over the rows below `row`, and
+  // blanked_below[row]: whether a row below `row` has a cell to blank.
+  std::array<int, kScreenRows + 1> changed_below;
+  std::array<bool, kScreenRows + 1> blanked_below;
+
+  // Of each row when first needed: for each column c, the glyph bytes of
+  // the row's cells before c that are not blank, and of those that are not
+  // blank and differ; and its first cell that is not blank (kRowEnd: none).
+  struct RowSums {
+    std::array<uint16_t, kScreenColumns + 1> written, changed;
+    uint8_t first_written;
+  };
+  mutable std::array<RowSums, kScreenRows> sums;
+  mutable std::array<bool, kScreenRows> summed;
+  // written_below[row]: the glyph bytes of the cells not blank below `row`,
+  // once `written_summed`.
+  mutable std::array<int, kScreenRows + 1> written_below;
+  mutable bool written_summed;
 };
 
 uint8_t Wanted(const Drawing& d, Place p) { return d.back->cells[p.row - 1][p.column - 1]; }
@@ -83,31 +98,56 @@ bool Changed(const Drawing& d, Place p) {
 void PrepareDrawing(Drawing& d, const ScreenModel& shown, const ScreenModel& back) {
   d.shown = &shown;
   d.back = &back;
-  d.changed_below[kScreenRows] = d.written_below[kScreenRows] = 0;
+  d.summed.fill(false);
+  d.written_summed = false;
+  d.changed_below[kScreenRows] = 0;
+  d.blanked_below[kScreenRows] = false;
   for (int row = kScreenRows; row >= 1; --row) {
     uint8_t first_changed = kRowEnd;
-    uint8_t first_written = kRowEnd;
-    auto& glyphs = d.glyph_sum[row - 1];
-    auto& written = d.written_sum[row - 1];
-    auto& changed = d.changed_sum[row - 1];
-    glyphs[0] = written[0] = changed[0] = 0;
-    for (int column = 1; column <= kScreenColumns; ++column) {
+    uint8_t last_blanked = 0;
+    int changed = 0;
+    d.differs[row - 1] = back.cells[row - 1] != shown.cells[row - 1];
+    for (int column = 1; d.differs[row - 1] && column <= kScreenColumns; ++column) {
+      if (!Changed(d, {row, column})) continue;
       uint8_t wanted = Wanted(d, {row, column});
-      int size = kGlyphSizes[wanted];
-      bool is_changed = Changed(d, {row, column});
-      bool is_written = wanted != ' ';
-      glyphs[column] = static_cast<uint16_t>(glyphs[column - 1] + size);
-      written[column] = static_cast<uint16_t>(written[column - 1] + (is_written ? size : 0));
-      changed[column] =
-          static_cast<uint16_t>(changed[column - 1] + (is_written && is_changed ? size : 0));
-      if (is_changed && first_changed == kRowEnd) first_changed = static_cast<uint8_t>(column);
-      if (is_written && first_written == kRowEnd) first_written = static_cast<uint8_t>(column);
+      if (first_changed == kRowEnd) first_changed = static_cast<uint8_t>(column);
+      if (wanted == ' ') last_blanked = static_cast<uint8_t>(column);
+      if (wanted != ' ') changed += kGlyphSizes[wanted];
     }
     d.first_changed[row - 1] = first_changed;
-    d.first_written[row - 1] = first_written;
-    d.changed_below[row - 1] = d.changed_below[row] + changed[kScreenColumns];
-    d.written_below[row - 1] = d.written_below[row] + written[kScreenColumns];
+    d.last_blanked[row - 1] = last_blanked;
+    d.changed_below[row - 1] = d.changed_below[row] + changed;
+    d.blanked_below[row - 1] = d.blanked_below[row] || last_blanked != 0;
   }
+}
+
+const Drawing::RowSums& SumsOf(const Drawing& d, int row) {
+  Drawing::RowSums& sums = d.sums[row - 1];
+  if (d.summed[row - 1]) return sums;
+  d.summed[row - 1] = true;
+  sums.written[0] = sums.changed[0] = 0;
+  sums.first_written = kRowEnd;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    uint8_t wanted = Wanted(d, {row, column});
+    int size = kGlyphSizes[wanted];
+    bool written = wanted != ' ';
+    sums.written[column] = static_cast<uint16_t>(sums.written[column - 1] + (written ? size : 0));
+    sums.changed[column] = static_cast<uint16_t>(
+        sums.changed[column - 1] + (written && Changed(d, {row, column}) ? size : 0));
+    if (written && sums.first_written == kRowEnd) sums.first_written = static_cast<uint8_t>(column);
+  }
+  return sums;
+}
+
+int WrittenBelow(const Drawing& d, int row) {
+  if (!d.written_summed) {
+    d.written_summed = true;
+    d.written_below[kScreenRows] = 0;
+    for (int r = kScreenRows; r >= 1; --r) {
+      d.written_below[r - 1] = d.written_below[r] + SumsOf(d, r).written[kScreenColumns];
+    }
+  }
+  return d.written_below[row];
 }
 
 // Whether the cell at `p` shows wrong once `erased` was done on `row`.
@@ -124,95 +164,121 @@ Place NextWrong(const Drawing& d, Place from, Erased erased) {
     if (Wrong(d, {from.row, column}, from.row, erased)) return {from.row, column};
   }
   for (int row = from.row + 1; row <= kScreenRows; ++row) {
-    int first = erased == kRestOfScreen ? d.first_written[row - 1] : d.first_changed[row - 1];
+    int first = erased == kRestOfScreen ? SumsOf(d, row).first_written : d.first_changed[row - 1];
     if (first != kRowEnd) return {row, first};
   }
   return {kScreenRows, kRowEnd};
 }
 
+// The end of the run of wrong cells from `from` on that are all blank or
+// all not blank. Such a run is written whole: stopping inside it to erase
+// costs the same as erasing at its end, or more.
+int RunEnd(const Drawing& d, Place from, Erased erased) {
+  bool blank = Wanted(d, from) == ' ';
+  int column = from.column;
+  while (column <= kScreenColumns && Wrong(d, {from.row, column}, from.row, erased) &&
+         (Wanted(d, {from.row, column}) == ' ') == blank) {
+    ++column;
+  }
+  return column;
+}
+
 // The least that a drawing from `from` on, with `erased` done there, still
 // has to send: the glyph of every cell that shows wrong and is not blank.
 int LeastToSend(const Drawing& d, Place from, Erased erased) {
-  int row = from.row - 1;
   int column = std::min(from.column, kScreenColumns + 1) - 1;
-  const auto& on_row = erased == kNothing ? d.changed_sum[row] : d.written_sum[row];
-  int rest_of_row = on_row[kScreenColumns] - on_row[column];
-  return rest_of_row + (erased == kRestOfScreen ? d.written_below : d.changed_below)[from.row];
-}
-
-// Sending the cells `from`..`to` - 1 of a row again, as the back screen
-// has them.
-int Resend(const Drawing& d, int row, int from, int to, std::string* out) {
-  if (out != nullptr) {
-    for (int column = from; column < to; ++column) AppendGlyphUtf8(*out, Wanted(d, {row, column}));
+  int rest_of_row = 0;
+  if (erased != kNothing || d.differs[from.row - 1]) {
+    const Drawing::RowSums& sums = SumsOf(d, from.row);
+    const auto& on_row = erased == kNothing ? sums.changed : sums.written;
+    rest_of_row = on_row[kScreenColumns] - on_row[column];
   }
-  return d.glyph_sum[row - 1][to - 1] - d.glyph_sum[row - 1][from - 1];
+  return rest_of_row +
+         (erased == kRestOfScreen ? WrittenBelow(d, from.row) : d.changed_below[from.row]);
 }
 
-// The cheapest move along a row; its cost, and its bytes when `out` is
-// given.
-int MoveOnRow(const Drawing& d, int row, int from, int to, std::string* out) {
-  if (from == to) return 0;
-  enum Way { kCr, kCrResend, kColumn, kBack, kResend } best = kColumn;
-  int cost = 3 + Digits(to);
-  auto consider = [&](int candidate, Way way) {
+// The bytes of sending the cells `from`..`to` - 1 of a row again, as the
+// back screen has them; more than `limit` once they pass it.
+int Resend(const Drawing& d, int row, int from, int to, int limit) {
+  int bytes = 0;
+  for (int column = from; column < to && bytes <= limit; ++column) {
+    bytes += kGlyphSizes[Wanted(d, {row, column})];
+  }
+  return bytes;
+}
+
+void AppendCells(const Drawing& d, int row, int from, int to, std::string& out) {
+  for (int column = from; column < to; ++column) AppendGlyphUtf8(out, Wanted(d, {row, column}));
+}
+
+// The cheapest move of the cursor, its cost, and its bytes when `out` is
+// given. The cells it passes over on the way are right already, so sending
+// them again keeps them so. Going down, the move along a row may be made on
+// any row on the way: the one whose cells cost least to send again.
+int Move(const Drawing& d, Place from, Place to, std::string* out) {
+  if (from.row == to.row && from.column == to.column) return 0;
+  enum Way { kCup, kCupResend, kStay, kCr, kCrResend, kColumn, kBack, kResend };
+  // CUP, with the row and the column left out where they are 1.
+  int cup_row = to.row == 1 ? 0 : Digits(to.row);
+  Way best = kCup;
+  int cost = to.column == 1 ? 3 + cup_row : 4 + Digits(to.row) + Digits(to.column);
+  int along = to.row;  // the row where the move along a row is made
+  auto consider = [&](int candidate, Way way, int row) {
     if (candidate < cost) {
       cost = candidate;
       best = way;
+      along = row;
     }
   };
-  if (to == 1) consider(1, kCr);
-  consider(1 + Resend(d, row, 1, to, nullptr), kCrResend);
-  if (from != kRowEnd && from > to) consider(from - to, kBack);
-  if (from != kRowEnd && from < to) consider(Resend(d, row, from, to, nullptr), kResend);
+  consider(3 + cup_row + Resend(d, to.row, 1, to.column, cost), kCupResend, to.row);
+  int down = to.row - from.row;
+  bool known = from.column != kRowEnd;
+  if (down >= 0) {
+    if (known && from.column == to.column) consider(down, kStay, to.row);
+    if (to.column == 1) consider(down + 1, kCr, to.row);
+    consider(down + 3 + Digits(to.column), kColumn, to.row);
+    if (known && from.column > to.column) consider(down + from.column - to.column, kBack, to.row);
+    for (int row = from.row; row <= to.row; ++row) {
+      consider(down + 1 + Resend(d, row, 1, to.column, cost), kCrResend, row);
+      if (known && from.column < to.column) {
+        consider(down + Resend(d, row, from.column, to.column, cost), kResend, row);
+      }
+    }
+  }
   if (out == nullptr) return cost;
+  // Output is raw: LF moves straight down and keeps the column.
+  auto lf = [&](int rows) { out->append(static_cast<size_t>(rows), '\n'); };
   switch (best) {
-    case kCr: *out += '\r'; break;
-    case kCrResend:
-      *out += '\r';
-      Resend(d, row, 1, to, out);
+    case kCup:
+    case kCupResend:
+      *out += "\x1b[";
+      if (to.row != 1 || (best == kCup && to.column != 1)) *out += std::to_string(to.row);
+      if (best == kCup && to.column != 1) *out += ";" + std::to_string(to.column);
+      *out += "H";
+      if (best == kCupResend) AppendCells(d, to.row, 1, to.column, *out);
       break;
-    case kColumn: *out += "\x1b[" + std::to_string(to) + "G"; break;  // CHA
-    case kBack: out->append(static_cast<size_t>(from - to), '\b'); break;
-    case kResend: Resend(d, row, from, to, out); break;
+    case kStay: lf(down); break;
+    case kCr:
+      *out += '\r';  // the usual CR LF order
+      lf(down);
+      break;
+    case kColumn:
+      lf(down);
+      *out += "\x1b[" + std::to_string(to.column) + "G";  // CHA
+      break;
+    case kBack:
+      lf(down);
+      out->append(static_cast<size_t>(from.column - to.column), '\b');
+      break;
+    case kCrResend:
+    case kResend:
+      lf(along - from.row);
+      if (best == kCrResend) *out += '\r';
+      AppendCells(d, along, best == kCrResend ? 1 : from.column, to.column, *out);
+      lf(to.row - along);
+      break;
   }
   return cost;
-}
-
-// The cheapest move of the cursor; the cells it passes over on the way are
-// right already, so sending them again keeps them so.
-int Move(const Drawing& d, Place from, Place to, std::string* out) {
-  // CUP, with the row and the column left out where they are 1; or CUP to
-  // the row's start and the cells up to the column sent again.
-  int cup = to.row == 1 && to.column == 1 ? 3
-            : to.column == 1              ? 3 + Digits(to.row)
-                                          : 4 + Digits(to.row) + Digits(to.column);
-  int cup_resend =
-      (to.row == 1 ? 3 : 3 + Digits(to.row)) + Resend(d, to.row, 1, to.column, nullptr);
-  int down = to.row - from.row;
-  int stepped = std::numeric_limits<int>::max();
-  if (down >= 0) stepped = down + MoveOnRow(d, to.row, from.column, to.column, nullptr);
-  if (out == nullptr) return std::min({cup, cup_resend, stepped});
-  if (cup <= stepped || cup_resend <= stepped) {
-    bool resend = cup_resend < cup;
-    int column = resend ? 1 : to.column;
-    *out += "\x1b[";
-    if (to.row != 1 || column != 1) *out += std::to_string(to.row);
-    if (column != 1) *out += ";" + std::to_string(column);
-    *out += "H";
-    if (resend) Resend(d, to.row, 1, to.column, out);
-    return std::min(cup, cup_resend);
-  }
-  // Output is raw: LF moves straight down and keeps the column.
-  std::string on_row;
-  MoveOnRow(d, to.row, from.column, to.column, &on_row);
-  if (!on_row.empty() && on_row[0] == '\r') {  // the usual CR LF order
-    *out += '\r';
-    on_row.erase(0, 1);
-  }
-  out->append(static_cast<size_t>(down), '\n');
-  *out += on_row;
-  return stepped;
 }
 
 // How a state was reached; kErasedFirst is the first move after the whole
@@ -258,13 +324,16 @@ void Reach(const Drawing& d, State state) {
 
 // From `from` on to `wrong`, the next wrong cell: straight there, or to a
 // place on the way where an erase or cells sent again may start: the start
-// of that cell's row, the column that LF keeps, or where the cursor is to
-// end. `from` comes before each of them, unless it is where the cursor stood
-// at the start (`settled` -1), where every cell up to `wrong` is right.
+// of that cell's row, the column that LF keeps, where the cursor is to end,
+// or its column on that row or the row above, from where LF takes it there.
+// `from` comes before each of them, unless it is where the cursor stood at
+// the start (`settled` -1), where every cell up to `wrong` is right.
 void GoOn(const Drawing& d, Place from, int settled, Place wrong, Erased erased, int cost,
           Step step) {
   Place cursor{d.back->row, d.back->column};
-  for (Place land : {Place{wrong.row, 1}, Place{wrong.row, from.column}, cursor, wrong}) {
+  for (Place land : {Place{wrong.row, 1}, Place{wrong.row, from.column}, cursor,
+                     Place{wrong.row, cursor.column}, Place{wrong.row - 1, cursor.column}, wrong}) {
+    if (land.row < 1) continue;
     int order = Order(land);
     if (land.column == kRowEnd || order > Order(wrong) || (settled >= 0 && order <= Order(from))) {
       continue;
@@ -287,9 +356,9 @@ void Begin(const Drawing& d, Place start, Erased erased, int paid, Step step) {
   }
 }
 
-// The cheapest drawing from what Begin set up; gives the settled state it
-// ends with.
-int Search(const Drawing& d) {
+// The cheapest drawing from what Begin set up, with the cursor put in place
+// at the end or not; gives the settled state it ends with.
+int Search(const Drawing& d, bool place_cursor) {
   constexpr int kPlaces = kScreenRows * (kScreenColumns + 1);
   std::bitset<kPlaces * 3> done;
   std::vector<State>& settled = Settled();
@@ -313,20 +382,23 @@ int Search(const Drawing& d) {
     bool at_wrong = Order(wrong) == state.order;
     if (at.column != kRowEnd) {
       if (at_wrong) {
-        Reach(d, {0, state.cost + kGlyphSizes[Wanted(d, at)], state.order + 1, index, state.erased,
-                  kWrite});
+        int end = RunEnd(d, at, state.erased);
+        Reach(d, {0, state.cost + Resend(d, at.row, at.column, end, kUnbounded),
+                  Order({at.row, end}), index, state.erased, kWrite});
       }
-      if (state.erased == kNothing) {
+      // An erase pays only where a cell from here on must become blank.
+      bool blank_on_row = state.erased == kNothing && d.last_blanked[at.row - 1] >= at.column;
+      if (blank_on_row) {
         Reach(d, {0, state.cost + kEraseCost, state.order, index, kRestOfRow, kEraseRowStep});
       }
-      if (state.erased != kRestOfScreen) {
+      if (blank_on_row || (state.erased != kRestOfScreen && d.blanked_below[at.row])) {
         Reach(d, {0, state.cost + kEraseCost, state.order, index, kRestOfScreen, kEraseBelowStep});
       }
       if (at_wrong) continue;
     }
     if (wrong.column == kRowEnd) {  // nothing left wrong: the cursor goes in place
-      Reach(d, {0, state.cost + Move(d, at, cursor, nullptr), Order(cursor), index, kNothing,
-                kFinish});
+      int move = place_cursor ? Move(d, at, cursor, nullptr) : 0;
+      Reach(d, {0, state.cost + move, Order(cursor), index, kNothing, kFinish});
     } else {
       GoOn(d, at, index, wrong, state.erased, state.cost, kMove);
     }
@@ -334,8 +406,9 @@ int Search(const Drawing& d) {
   return -1;  // never: every state leads on to a finished drawing
 }
 
-// Appends the bytes of the drawing that ends with the settled state `last`.
-void AppendFound(const Drawing& d, Place start, int last, std::string& out) {
+// Appends the bytes of the drawing that ends with the settled state `last`
+// and gives where it leaves the cursor.
+Place AppendFound(const Drawing& d, Place start, int last, bool place_cursor, std::string& out) {
   const std::vector<State>& settled = Settled();
   std::vector<int> path;
   for (int index = last; index >= 0; index = settled[index].from) path.push_back(index);
@@ -348,20 +421,22 @@ void AppendFound(const Drawing& d, Place start, int last, std::string& out) {
         [[fallthrough]];
       case kStart:
       case kMove: Move(d, at, PlaceOfOrder(state.order), &out); break;
-      case kWrite: AppendGlyphUtf8(out, Wanted(d, at)); break;
+      case kWrite: AppendCells(d, at.row, at.column, PlaceOfOrder(state.order).column, out); break;
       case kEraseRowStep: out += kEraseRow; break;
       case kEraseBelowStep: out += kEraseBelow; break;
       case kFinish: break;
     }
     at = PlaceOfOrder(state.order);
   }
+  if (!place_cursor) return at;
   Move(d, at, {d.back->row, d.back->column}, &out);
+  return {d.back->row, d.back->column};
 }
 
 }  // namespace
 
-std::string RenderDiff(TerminalPicture& front, const ScreenModel& back) {
-  Place start{front.shown.row, front.shown.column};
+std::string RenderDiff(TerminalPicture& front, const ScreenModel& back, bool place_cursor) {
+  Place start{front.shown.row, front.past_last_column ? kRowEnd : front.shown.column};
   std::string out;
   Drawing d;
   PrepareDrawing(d, front.shown, back);
@@ -372,14 +447,22 @@ std::string RenderDiff(TerminalPicture& front, const ScreenModel& back) {
     start = {1, 1};
     Begin(d, start, kRestOfScreen, 0, kStart);
   } else {
-    // Erasing the whole screen first pays when little of it stays.
+    // Erasing the whole screen first pays when little of it stays, and
+    // only where some cell must become blank.
     Begin(d, start, kNothing, 0, kStart);
-    Begin(d, start, kRestOfScreen, sizeof kEraseScreen - 1, kErasedFirst);
+    if (d.blanked_below[0] || d.last_blanked[0] != 0) {
+      Begin(d, start, kRestOfScreen, sizeof kEraseScreen - 1, kErasedFirst);
+    }
   }
-  AppendFound(d, start, Search(d), out);
+  Place end = AppendFound(d, start, Search(d, place_cursor), place_cursor, out);
   front.known = true;
   front.shown.cells = back.cells;
-  front.shown.column = back.column;
-  front.shown.row = back.row;
+  front.past_last_column = end.column == kRowEnd;
+  front.shown.column = std::min(end.column, kScreenColumns);
+  front.shown.row = end.row;
   return out;
+}
+
+std::string RenderStatement(TerminalPicture& front, const ScreenModel& back) {
+  return RenderDiff(front, back, !front.known || front.shown.cells != back.cells);
 }

@@ -1,6 +1,7 @@
 #include "tests/support/fewest_bytes.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <vector>
@@ -26,9 +27,41 @@ int PlaceAt(int row, int column) { return (row - 1) * kRowPlaces + column - 1; }
 
 int Digits(int n) { return n >= 10 ? 2 : 1; }
 
-// The shortest of the moves that send no cell: CUP (its row or column left
-// out where it is 1), or LF down and then CR, CHA or BS along the row.
-int MoveCost(int from, int to) {
+struct Pictures {
+  const ScreenModel* shown;  // nullptr: blank, erased
+  const ScreenModel* back;
+  // glyphs_before[row - 1][column - 1]: the bytes of the back screen's
+  // glyphs on `row` before `column`.
+  std::array<std::array<int, kScreenColumns + 1>, kScreenRows> glyphs_before;
+};
+
+int GlyphLength(uint8_t byte) {
+  std::string glyph;
+  AppendGlyphUtf8(glyph, byte);
+  return static_cast<int>(glyph.size());
+}
+
+Pictures MakePictures(const ScreenModel* shown, const ScreenModel& back) {
+  Pictures p{shown, &back, {}};
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      p.glyphs_before[row][column + 1] =
+          p.glyphs_before[row][column] + GlyphLength(back.cells[row][column]);
+    }
+  }
+  return p;
+}
+
+uint8_t Back(const Pictures& p, int place) {
+  return p.back->cells[Row(place) - 1][Column(place) - 1];
+}
+
+// The shortest of the moves: CUP (its row or column left out where it is
+// 1); LF down and then CR, CHA or BS along the row; or CR on the row it
+// starts on, the cells of that row up to the column sent again, and LF
+// down. (Cells sent again on the way anywhere else are the search's own
+// writes.)
+int MoveCost(const Pictures& p, int from, int to) {
   int row = Row(to);
   int column = Column(to);
   int best = 4 + Digits(row) + Digits(column);              // ESC [ r ; c H
@@ -40,16 +73,8 @@ int MoveCost(int from, int to) {
   bool known = Column(from) <= kScreenColumns;
   if (known && Column(from) == column) across = 0;
   if (known && Column(from) > column) across = std::min(across, Column(from) - column);
-  return std::min(best, down + across);
-}
-
-struct Pictures {
-  const ScreenModel* shown;  // nullptr: blank, erased
-  const ScreenModel* back;
-};
-
-uint8_t Back(const Pictures& p, int place) {
-  return p.back->cells[Row(place) - 1][Column(place) - 1];
+  int resent = 1 + p.glyphs_before[Row(from) - 1][column - 1];  // CR and the cells
+  return std::min({best, down + across, resent + down});
 }
 
 // Whether the cell at `place` shows wrong while the cursor's row is `row`
@@ -60,17 +85,9 @@ bool Wrong(const Pictures& p, int place, int row, int gone) {
   return seen != Back(p, place);
 }
 
-int GlyphLength(uint8_t byte) {
-  std::string glyph;
-  AppendGlyphUtf8(glyph, byte);
-  return static_cast<int>(glyph.size());
-}
-
 // The search proper: `start` holds the cost of each place the cursor can
 // be at with nothing sent yet but what the caller paid for. A move from a
-// place lands anywhere on its own row, anywhere on the row of the next
-// wrong cell up to that cell, or where the cursor is to end: stopping
-// anywhere else on the way, where every cell is right already, never pays.
+// place lands anywhere up to the next wrong cell.
 int Search(const Pictures& p, const std::vector<int>& start) {
   std::vector<int> cost(kPlaces * 4, kInfinite);
   for (int place = 0; place < kPlaces; ++place) cost[place * 4] = start[place];
@@ -110,19 +127,15 @@ int Search(const Pictures& p, const std::vector<int>& start) {
         // To the cursor, or to a cell before it on its row and on by
         // sending the cells in between again.
         for (int to = PlaceAt(Row(cursor), 1); to <= cursor; ++to) {
-          lower(best, here + (to == place ? 0 : MoveCost(place, to)) + resent_to_cursor[to]);
+          lower(best, here + (to == place ? 0 : MoveCost(p, place, to)) + resent_to_cursor[to]);
         }
         continue;
       }
       auto land = [&](int to) {
         int kept = Row(to) == row ? gone : gone & ~kRowGone;
-        lower(cost[to * 4 + kept], here + MoveCost(place, to));
+        lower(cost[to * 4 + kept], here + MoveCost(p, place, to));
       };
-      for (int to = place + 1; to <= wrong && Row(to) == row; ++to) land(to);
-      if (Row(wrong) != row) {
-        for (int to = PlaceAt(Row(wrong), 1); to <= wrong; ++to) land(to);
-      }
-      if (cursor > place && cursor < wrong) land(cursor);
+      for (int to = place + 1; to <= wrong; ++to) land(to);
     }
   }
   return best;
@@ -133,7 +146,7 @@ int Search(const Pictures& p, const std::vector<int>& start) {
 std::vector<int> StartCosts(const Pictures& p, int cursor, int paid) {
   std::vector<int> start(kPlaces, kInfinite);
   for (int place = 0; place < kPlaces; ++place) {
-    start[place] = paid + (place == cursor ? 0 : MoveCost(cursor, place));
+    start[place] = paid + (place == cursor ? 0 : MoveCost(p, cursor, place));
     if (Column(place) <= kScreenColumns && Wrong(p, place, 0, 0)) break;
   }
   return start;
@@ -143,10 +156,10 @@ std::vector<int> StartCosts(const Pictures& p, int cursor, int paid) {
 
 size_t FewestBytes(const TerminalPicture& front, const ScreenModel& back) {
   int erase_all = 4;  // ESC [ 2 J
-  Pictures blank{nullptr, &back};
+  Pictures blank = MakePictures(nullptr, back);
   if (!front.known) return static_cast<size_t>(Search(blank, StartCosts(blank, -1, erase_all)));
   int cursor = PlaceAt(front.shown.row, front.shown.column);
-  Pictures over{&front.shown, &back};
+  Pictures over = MakePictures(&front.shown, back);
   int kept = Search(over, StartCosts(over, cursor, 0));
   int erased = Search(blank, StartCosts(blank, cursor, erase_all));
   return static_cast<size_t>(std::min(kept, erased));

@@ -57,15 +57,15 @@ std::vector<ScreenModel> Screens() {
   return screens;
 }
 
-// A random screen: a few runs of letters, Cyrillic and blanks, so that
-// rows partly agree with each other.
-ScreenModel RandomScreen(std::mt19937& random) {
-  ScreenModel screen;
+// A random screen: `edits` runs of letters, Cyrillic and blanks written
+// over `screen`, so that rows partly agree with each other, and the cursor
+// anywhere.
+ScreenModel RandomScreen(std::mt19937& random, ScreenModel screen, int edits) {
   std::uniform_int_distribution<int> cell(0, kScreenRows * kScreenColumns - 1);
   std::uniform_int_distribution<int> length(1, 30);
-  const uint8_t kBytes[] = {'a', 'b', ' ', 0x8C, 0xE1, '-'};
+  const uint8_t kBytes[] = {'a', 'b', ' ', 0x8C, 0xE1, '-', ' ', ' '};
   std::uniform_int_distribution<int> which(0, sizeof kBytes - 1);
-  for (int run = std::uniform_int_distribution<int>(0, 12)(random); run > 0; --run) {
+  for (int run = 0; run < edits; ++run) {
     int at = cell(random);
     uint8_t byte = kBytes[which(random)];
     for (int n = length(random); n > 0 && at < kScreenRows * kScreenColumns; --n, ++at) {
@@ -78,8 +78,10 @@ ScreenModel RandomScreen(std::mt19937& random) {
 }
 
 // Draws `back` over `front` and replays the drawing on the reference
-// terminal, which must then show `back` exactly.
-std::string DrawAndCheck(TerminalPicture& front, const ScreenModel& back) {
+// terminal, which must then show `back` exactly: its cells, and its cursor
+// when `place_cursor`; `front` must then know where the cursor is.
+std::string DrawAndCheck(TerminalPicture& front, const ScreenModel& back,
+                         bool place_cursor = true) {
   ReferenceTerminal terminal;
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
@@ -88,17 +90,23 @@ std::string DrawAndCheck(TerminalPicture& front, const ScreenModel& back) {
   }
   terminal.row = front.known ? front.shown.row : 13;  // anywhere, when not known
   terminal.column = front.known ? front.shown.column : 40;
-  std::string sent = RenderDiff(front, back);
+  terminal.past_last_column = front.known && front.past_last_column;
+  std::string sent = RenderDiff(front, back, place_cursor);
   EXPECT_TRUE(TerminalApply(terminal, sent)) << "the terminal cannot follow the drawing";
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
-      EXPECT_EQ(terminal.cells[r][c], Cp866Glyph(back.cells[r][c]))
-          << "row " << r + 1 << ", column " << c + 1;
+      EXPECT_EQ(terminal.cells[r][c], Cp866Glyph(back.cells[r][c])) << "row " << r + 1
+                                                                    << ", column " << c + 1;
     }
   }
-  EXPECT_EQ(terminal.row, back.row);
-  EXPECT_EQ(terminal.column, back.column);
-  EXPECT_EQ(RenderDiff(front, back), "") << "drawing the same screen again sends something";
+  EXPECT_EQ(terminal.row, front.shown.row);
+  EXPECT_EQ(terminal.column, front.shown.column);
+  EXPECT_EQ(terminal.past_last_column, front.past_last_column);
+  if (place_cursor) {
+    EXPECT_EQ(terminal.row, back.row);
+    EXPECT_EQ(terminal.column, back.column);
+  }
+  EXPECT_EQ(RenderDiff(front, back, place_cursor), "") << "drawing the same again sends something";
   return sent;
 }
 
@@ -114,12 +122,16 @@ TEST(ScreenDiffTest, EveryScreenOverEveryOtherIsDrawnRightInTheFewestBytes) {
   }
 }
 
+// Pairs of unrelated screens, and screens with a few edits over the one
+// before, as a screen's write statements make them.
 TEST(ScreenDiffTest, RandomScreensAreDrawnRightInTheFewestBytes) {
   std::mt19937 random(866);
-  for (int pair = 0; pair < 60; ++pair) {
+  std::uniform_int_distribution<int> runs(0, 20);
+  for (int pair = 0; pair < 80; ++pair) {
     SCOPED_TRACE("pair " + std::to_string(pair));
-    TerminalPicture front{RandomScreen(random), true};
-    ScreenModel back = RandomScreen(random);
+    TerminalPicture front{RandomScreen(random, ScreenModel(), runs(random)), true};
+    ScreenModel back = pair % 2 == 0 ? RandomScreen(random, ScreenModel(), runs(random))
+                                     : RandomScreen(random, front.shown, runs(random) % 4);
     size_t fewest = FewestBytes(front, back);
     EXPECT_EQ(DrawAndCheck(front, back).size(), fewest);
   }
@@ -168,7 +180,30 @@ TEST(ScreenDiffTest, NothingIsTakenForGrantedAfterTheLastColumn) {
   back.column = 79;
   // Without autowrap the cursor stays on column 80, but not every terminal
   // agrees, so the column is set again rather than stepped back to.
-  EXPECT_EQ(RenderDiff(front, back), "\x1b[79Gwx\x1b[79G");
+  EXPECT_EQ(DrawAndCheck(front, back), "\x1b[79Gwx\x1b[79G");
+  // Left there, the cursor is known to be past the last column, and the
+  // next drawing sets the column too.
+  back.cells[0][79] = 'y';
+  EXPECT_EQ(DrawAndCheck(front, back, false), "wy");
+  EXPECT_TRUE(front.past_last_column);
+  back.cells[0][77] = 'v';
+  EXPECT_EQ(DrawAndCheck(front, back, false), "\x1b[78Gv");
+  EXPECT_FALSE(front.past_last_column);
+}
+
+TEST(ScreenDiffTest, AStatementThatOnlyMovesTheCursorSendsNothing) {
+  TerminalPicture front;
+  RenderDiff(front, Written("Main menu"));
+  // A line end and a blank line: no cell changes, and the terminal's cursor
+  // stays after the text until a later drawing takes it on.
+  EXPECT_EQ(RenderStatement(front, Written("Main menu\r\n\r\n")), "");
+  EXPECT_EQ(front.shown.row, 1);
+  EXPECT_EQ(front.shown.column, 10);
+  EXPECT_EQ(RenderStatement(front, Written("Main menu\r\n\r\n1.")), "\r\n\n1.");
+  // A statement that draws puts the cursor in place with its cells.
+  ScreenModel blanked = Written("Main menu\r\n\r\n1 \b");
+  EXPECT_EQ(RenderStatement(front, blanked), "\b \b");
+  EXPECT_EQ(front.shown.column, 2);
 }
 
 }  // namespace
