@@ -131,6 +131,9 @@ bool TerminalDevice::Pump(std::deque<int>& keys, bool wait) {
       break;
     }
     DecodeBurst(decoder_, std::string_view(bytes, static_cast<size_t>(n)), decoded);
+    // A read that did not fill the buffer took all that had come: the keys
+    // go to the program at once, without another look.
+    if (!decoded.empty() && static_cast<size_t>(n) < sizeof bytes) break;
   }
   keys.insert(keys.end(), decoded.begin(), decoded.end());
   return !decoded.empty() || !input_ended_;
