@@ -25,7 +25,7 @@ STRACE_KEYS = "1   3752\r 0"
 START_EXIT_RUNS = 300
 SCREEN_BYTES_TARGET = 1.1
 # Interleaved runs for the memory and the answer to a key, in a terminal.
-TERMINAL_RUNS = 40
+TERMINAL_RUNS = 100
 
 
 def base_scan(build):
@@ -87,7 +87,7 @@ def write_calls(build, folder):
         writes = sum("write(1, " in line for line in lines)
     print(f"\nwrite(2) calls to the terminal per write statement (keys {STRACE_KEYS!r} piped in): "
           f"{writes} / {counts['statements']} = {writes / counts['statements']:.2f}"
-          f" ({counts['drawing_writes']} statements changed the screen)")
+          f" (on the drawing console: {counts['drawing_writes']} writes that sent bytes)")
 
 
 def start_exit(build, folder):

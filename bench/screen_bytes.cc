@@ -66,6 +66,7 @@ class DrawingDevice : public ConsoleDevice {
   }
 
   int shows = 0;  // each one write statement, or a screen shown for a key
+  int writes() const { return writes_; }
   std::vector<KeyWait> waits;
 
  private:
@@ -109,8 +110,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--statements") {
     DrawingDevice device(argv[2], true);
     RunProgram(device);
-    int writes = device.waits.empty() ? 0 : device.waits.back().writes;
-    std::printf("{\"statements\": %d, \"drawing_writes\": %d}\n", device.shows, writes);
+    std::printf("{\"statements\": %d, \"drawing_writes\": %d}\n", device.shows, device.writes());
     return 0;
   }
   // Each drawing: the keys that lead to it, one at a time as typed. The
