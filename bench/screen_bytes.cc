@@ -30,8 +30,8 @@ namespace {
 constexpr size_t kSampleRecords = 40;
 
 struct KeyWait {
-  size_t bytes;   // sent since the start
-  int writes;     // write(2) calls since the start: drawings that sent bytes
+  size_t bytes;  // sent since the start
+  int writes;    // write(2) calls since the start: drawings that sent bytes
   TerminalPicture seen;
 };
 
