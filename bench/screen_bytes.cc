@@ -1,8 +1,10 @@
 // The bytes sent to the terminal for the program's own screens, against the
-// characters those screens put on it. The program runs on a console that
-// draws every screen it is shown with RenderDiff, as the real terminal
-// does, and notes at each wait for a key the bytes sent so far and what the
-// operator then sees.
+// fewest bytes that any drawing could turn the terminal's picture into the
+// next one with (tests/support/fewest_bytes.h). The program runs on a
+// console that draws every screen it is shown with RenderDiff, as the real
+// terminal does, and notes at each wait for a key the bytes and write(2)
+// calls so far and the picture the operator then sees. A drawing is what
+// happens between two waits.
 //
 //   bench_screen_bytes                 one JSON line for each drawing
 //   bench_screen_bytes --statements K  one JSON line: the write statements
@@ -17,40 +19,20 @@
 #include <vector>
 
 #include "app/main_menu.h"
+#include "app/program_state.h"
 #include "bench/base_folders.h"
 #include "console/platform/console_device.h"
-#include "console/platform/cp866.h"
 #include "console/platform/screen_diff.h"
-#include "trains/train_file.h"
+#include "tests/support/fewest_bytes.h"
 
 namespace {
 
 constexpr size_t kSampleRecords = 40;
 
-// Bytes sent, and of them those of escape sequences (cursor moves, the
-// erase at start-up) and those of blanks.
-struct BytesSent {
-  size_t total = 0;
-  size_t escapes = 0;
-  size_t blanks = 0;
-};
-
-void CountBytes(std::string_view out, BytesSent& sent) {
-  sent.total += out.size();
-  bool in_escape = false;
-  for (char c : out) {
-    if (c == '\x1b') in_escape = true;
-    if (in_escape)
-      ++sent.escapes;
-    else if (c == ' ')
-      ++sent.blanks;
-    if (in_escape && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) in_escape = false;
-  }
-}
-
 struct KeyWait {
-  BytesSent sent;  // since the start
-  ScreenModel seen;
+  size_t bytes;  // sent since the start
+  int writes;    // write(2) calls since the start: drawings that sent bytes
+  TerminalPicture seen;
 };
 
 class DrawingDevice : public ConsoleDevice {
@@ -60,16 +42,20 @@ class DrawingDevice : public ConsoleDevice {
   DrawingDevice(std::string_view keys, bool piped)
       : keys_(keys.begin(), keys.end()), piped_(piped) {}
 
+  // As the terminal device draws: each write statement, and the cursor put
+  // in place once the program waits for a key.
   int Show(const ScreenModel& screen) override {
-    std::string out = RenderDiff(front_, screen);
     ++shows;
-    if (!out.empty()) ++writes;
-    CountBytes(out, sent_);
+    screen_ = screen;
+    Send(RenderStatement(front_, screen_));
     return 0;
   }
 
   bool Pump(std::deque<int>& keys, bool wait) override {
-    if (wait) waits.push_back({sent_, front_.shown});
+    if (wait) {
+      Send(RenderDiff(front_, screen_, true));
+      waits.push_back({bytes_, writes_, front_});
+    }
     if (keys_.empty()) return false;
     size_t count = piped_ ? keys_.size() : wait ? 1 : 0;
     for (size_t i = 0; i < count; ++i) {
@@ -79,49 +65,29 @@ class DrawingDevice : public ConsoleDevice {
     return true;
   }
 
-  int shows = 0;   // each one write statement, or a screen shown for a key
-  int writes = 0;  // the ones that sent bytes: one write(2) each on a terminal
+  int shows = 0;  // each one write statement, or a screen shown for a key
+  int writes() const { return writes_; }
   std::vector<KeyWait> waits;
 
  private:
+  void Send(const std::string& out) {
+    if (!out.empty()) ++writes_;
+    bytes_ += out.size();
+  }
+
   std::deque<char> keys_;
   bool piped_;
+  ScreenModel screen_;
   TerminalPicture front_;  // unknown at first, as a terminal at start-up
-  BytesSent sent_;
+  size_t bytes_ = 0;
+  int writes_ = 0;
 };
 
 // The whole program on `device` over the sample base, start-up to stop.
 void RunProgram(DrawingDevice& device) {
   if (chdir(BaseFolder(kSampleRecords).c_str()) != 0) return;
   RunVelmora(device);
-  if (TrainFile.file.fd >= 0) FileClose(TrainFile.file);  // as the process end would
-}
-
-// The characters a drawing put on the screen: on each row that changed,
-// the text from its first changed cell to its last non-blank one, blanks
-// between words included, as the program wrote it. Their glyphs in UTF-8
-// are the least that a terminal can be sent for them.
-struct CharactersPut {
-  int count = 0;
-  size_t utf8_bytes = 0;
-};
-
-CharactersPut ChangedCharacters(const ScreenModel& before, const ScreenModel& after) {
-  CharactersPut put;
-  std::string glyphs;
-  for (int row = 0; row < kScreenRows; ++row) {
-    const auto& cells = after.cells[row];
-    int first = 0;
-    while (first < kScreenColumns && cells[first] == before.cells[row][first]) ++first;
-    int end = kScreenColumns;
-    while (end > first && cells[end - 1] == ' ') --end;
-    for (int column = first; column < end; ++column) {
-      ++put.count;
-      AppendGlyphUtf8(glyphs, cells[column]);
-    }
-  }
-  put.utf8_bytes = glyphs.size();
-  return put;
+  CloseProgramFiles();  // as the end of the process would
 }
 
 // The drawing between the last two waits for a key of a run with `keys`
@@ -130,15 +96,12 @@ void ReportDrawing(const char* drawing, std::string_view keys) {
   DrawingDevice device(keys, false);
   RunProgram(device);
   const std::vector<KeyWait>& waits = device.waits;
-  KeyWait start{BytesSent(), ScreenModel()};
+  const KeyWait start{0, 0, TerminalPicture()};
   const KeyWait& before = waits.size() >= 2 ? waits[waits.size() - 2] : start;
   const KeyWait& after = waits.back();
-  CharactersPut put = ChangedCharacters(before.seen, after.seen);
-  std::printf(
-      "{\"drawing\": \"%s\", \"bytes\": %zu, \"escape_bytes\": %zu, \"blank_bytes\": %zu, "
-      "\"characters\": %d, \"utf8_bytes\": %zu}\n",
-      drawing, after.sent.total - before.sent.total, after.sent.escapes - before.sent.escapes,
-      after.sent.blanks - before.sent.blanks, put.count, put.utf8_bytes);
+  std::printf("{\"drawing\": \"%s\", \"bytes\": %zu, \"fewest\": %zu, \"writes\": %d}\n", drawing,
+              after.bytes - before.bytes, FewestBytes(before.seen, after.seen.shown),
+              after.writes - before.writes);
 }
 
 }  // namespace
@@ -147,15 +110,23 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--statements") {
     DrawingDevice device(argv[2], true);
     RunProgram(device);
-    std::printf("{\"statements\": %d, \"drawing_writes\": %d}\n", device.shows, device.writes);
+    std::printf("{\"statements\": %d, \"drawing_writes\": %d}\n", device.shows, device.writes());
     return 0;
   }
+  // Each drawing: the keys that lead to it, one at a time as typed. The
+  // list of the 40 sample trains has two full pages and one of 4 trains.
   ReportDrawing("menu at start-up", "");
   ReportDrawing("full list page over the menu", "1");
-  ReportDrawing("one typed key", "31");
-  ReportDrawing("one typed Cyrillic key",
-                "2"
-                "1\r"
-                "\x8c");  // М, 0x8C in code page 866
+  ReportDrawing("next list page", "1 ");
+  ReportDrawing("menu again after the list", "1   ");
+  ReportDrawing("entry form over the menu", "2");
+  ReportDrawing("details screen over the menu", "3752\r");
+  ReportDrawing("menu again after the details", "3752\r ");
+  ReportDrawing("no such train under the menu", "31\r");
+  ReportDrawing("menu again over itself", "31\r ");
+  ReportDrawing("Personal data screen", "4752\r");
+  ReportDrawing("one typed key", "37");
+  ReportDrawing("one typed Cyrillic key", "21\r\x8c");  // М, 0x8C in code page 866
+  ReportDrawing("Backspace at a field", "37\b");
   return 0;
 }

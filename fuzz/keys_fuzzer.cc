@@ -228,10 +228,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScreenModel halfway;
   CheckScreenModel(input, screen, halfway);
   // Halfway to the end, to a screen full of the input, and back to halfway,
-  // where rows get shorter and their old tails must be erased.
-  TerminalPicture front{halfway, size > 0 && (data[0] & 1) != 0};
-  CheckDrawing(front, screen);
-  if (size > 0) CheckDrawing(front, ScreenOfInput(input));
-  CheckDrawing(front, halfway);
+  // where rows get shorter and their old tails must be erased; the cursor
+  // put in place or left where each drawing ends, as the first byte says.
+  uint8_t first = size > 0 ? data[0] : 0;
+  TerminalPicture front{halfway, (first & 1) != 0};
+  CheckDrawing(front, screen, (first & 2) != 0);
+  if (size > 0) CheckDrawing(front, ScreenOfInput(input), (first & 4) != 0);
+  CheckDrawing(front, halfway, (first & 8) != 0);
   return 0;
 }

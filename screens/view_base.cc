@@ -1,5 +1,7 @@
 #include "screens/view_base.h"
 
+#include <iterator>
+
 #include "console/helpers.h"
 #include "console/key_prompts.h"
 #include "console/output.h"
@@ -30,11 +32,30 @@ std::string FitToWidth(std::string_view text, uint8_t width) {
 }
 
 std::string TrainRow(uint16_t counter, const TrainRecord& train) {
-  return PadLeft(NumberText(counter), 3) + "| " + PadLeft(NumberText(train.Number), 6) + " | " +
-         FitToWidth(DestText(train.Dest), 12) + " | " + FitToWidth(NumberText(train.Dist), 4) +
-         " | " + PadLeft(FormatTime(train.Time), 5) + " | " + PadLeft(FormatTime(train.Depart), 6) +
-         " | " + PadLeft(FormatTime(train.Arrive), 6) + " | " +
-         FitToWidth(NumberText(train.Price), 5) + " | " + FitToWidth(NumberText(train.Seat), 3);
+  // The columns, left to right: the text, its width, and whether it is
+  // fitted to the width (filled out on the right or cut) or written with
+  // the width as a field width (blanks on the left, never cut).
+  struct Column {
+    std::string text;
+    uint8_t width;
+    bool fitted;
+  };
+  const Column columns[] = {
+      {NumberText(counter), 3, false},      {NumberText(train.Number), 6, false},
+      {DestText(train.Dest), 12, true},     {NumberText(train.Dist), 4, true},
+      {FormatTime(train.Time), 5, false},   {FormatTime(train.Depart), 6, false},
+      {FormatTime(train.Arrive), 6, false}, {NumberText(train.Price), 5, true},
+      {NumberText(train.Seat), 3, true},
+  };
+  std::string row;
+  row.reserve(kScreenColumns);
+  for (size_t i = 0; i < std::size(columns); ++i) {
+    if (i > 0) row += i == 1 ? "| " : " | ";  // the counter has no blank before its bar
+    const Column& column = columns[i];
+    row +=
+        column.fitted ? FitToWidth(column.text, column.width) : PadLeft(column.text, column.width);
+  }
+  return row;
 }
 
 void ViewBase() {

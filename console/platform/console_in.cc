@@ -1,4 +1,5 @@
 // The line editor behind ConsoleIn, as the DOS keyboard line input behaves.
+#include <algorithm>
 #include <string>
 
 #include "console/platform/console.h"
@@ -8,20 +9,26 @@ namespace {
 
 constexpr size_t kMaxLineChars = 126;
 
-// Blanks the cell of the last character echoed, which may stand at the end of
-// the row above when the echo had wrapped.
-void EraseLastEcho() {
-  int column = CursorColumn();
-  int row = CursorRow();
-  if (column > 1) {
-    --column;
-  } else if (row > 1) {
-    column = kScreenColumns;
-    --row;
+// Blanks the cells of the last `count` characters echoed and leaves the
+// cursor on the first of them: on the cursor's row in one write of
+// backspaces, blanks and backspaces, and where the echo had wrapped, on the
+// row above from its last column.
+void EraseEchoes(size_t count) {
+  while (count > 0) {
+    size_t on_row = std::min(count, static_cast<size_t>(CursorColumn() - 1));
+    if (on_row == 0) {
+      if (CursorRow() == 1) return;
+      int row = CursorRow() - 1;
+      MoveCursor(kScreenColumns, row);
+      ConsoleOut(" ");
+      MoveCursor(kScreenColumns, row);
+      --count;
+      continue;
+    }
+    std::string back(on_row, '\b');
+    ConsoleOut(back + std::string(on_row, ' ') + back);
+    count -= on_row;
   }
-  MoveCursor(column, row);
-  ConsoleOut(" ");
-  MoveCursor(column, row);
 }
 
 }  // namespace
@@ -37,10 +44,8 @@ int ConsoleIn(std::string& line) {
       return ConsoleOut("\r\n");  // the device's first failure, echoes included
     } else if (key == kKeyBackspace || key == kKeyEsc) {
       size_t keep = key == kKeyEsc ? 0 : line.size() - !line.empty();
-      while (line.size() > keep) {
-        line.pop_back();
-        EraseLastEcho();
-      }
+      EraseEchoes(line.size() - keep);
+      line.resize(keep);
     } else if (key >= 32 && line.size() < kMaxLineChars) {
       line += static_cast<char>(key);
       ConsoleOut(std::string(1, static_cast<char>(key)));

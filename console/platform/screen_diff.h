@@ -11,12 +11,22 @@
 struct TerminalPicture {
   ScreenModel shown;
   bool known = false;  // false: the terminal's content is unknown
+  // The cursor was left past the last column of its row, where terminals
+  // disagree on it; shown.column is then kScreenColumns.
+  bool past_last_column = false;
 };
 
-// The bytes that bring the terminal from `front` to `back`: the changed
-// cells as UTF-8, with cursor moves between them, then the cursor placed.
-// An unknown front is cleared and drawn whole. Expects autowrap off.
-// Afterwards `front` is `back`.
-std::string RenderDiff(TerminalPicture& front, const ScreenModel& back);
+// The fewest bytes that bring the terminal from `front` to the cells of
+// `back`: the changed cells as UTF-8 with cursor moves and erases between
+// them, and with `place_cursor` the cursor put where `back` has it too;
+// otherwise it stays where the drawing leaves it. An unknown front is
+// erased and drawn whole. Expects autowrap off. Afterwards `front` shows
+// `back`'s cells and the terminal's cursor.
+std::string RenderDiff(TerminalPicture& front, const ScreenModel& back, bool place_cursor = true);
+
+// What a write statement sends: the cells it changed, and the cursor put in
+// place with them. A statement that changes no cell sends nothing: its
+// cursor goes in place with the next drawing, or when a key is awaited.
+std::string RenderStatement(TerminalPicture& front, const ScreenModel& back);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_SCREEN_DIFF_H_

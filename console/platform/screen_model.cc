@@ -1,5 +1,7 @@
 #include "console/platform/screen_model.h"
 
+#include <algorithm>
+
 namespace {
 
 void LineFeed(ScreenModel& screen) {
@@ -45,7 +47,20 @@ void ScreenPut(ScreenModel& screen, uint8_t byte) {
 }
 
 void ScreenWrite(ScreenModel& screen, std::string_view bytes) {
-  for (char c : bytes) ScreenPut(screen, static_cast<uint8_t>(c));
+  auto is_control = [](char c) { return c == '\r' || c == '\n' || c == '\b' || c == '\a'; };
+  size_t at = 0;
+  while (at < bytes.size()) {
+    // The cells short of the row's last column are copied at once; a
+    // control byte and the last column, where the cursor wraps, go one by
+    // one.
+    size_t room = static_cast<size_t>(kScreenColumns - screen.column);
+    size_t run = 0;
+    while (run < room && at + run < bytes.size() && !is_control(bytes[at + run])) ++run;
+    std::copy_n(bytes.data() + at, run, screen.cells[screen.row - 1].data() + screen.column - 1);
+    screen.column += static_cast<int>(run);
+    at += run;
+    if (at < bytes.size()) ScreenPut(screen, static_cast<uint8_t>(bytes[at++]));
+  }
 }
 
 std::string ScreenRowText(const ScreenModel& screen, int row) {

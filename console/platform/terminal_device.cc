@@ -42,9 +42,12 @@ TerminalDevice::TerminalDevice() : error_(session_.error()) {
   unsent_ = session_.TakeAutowrap();
 }
 
+// What a failed write here could report has no one left to hear it.
+TerminalDevice::~TerminalDevice() { (void)Draw(true); }
+
 int TerminalDevice::Show(const ScreenModel& screen) {
   back_ = screen;
-  int error = Draw();
+  int error = Draw(false);
   return error_ != 0 ? std::exchange(error_, 0) : error;
 }
 
@@ -68,7 +71,7 @@ bool TerminalDevice::TakeEvents() {
   return true;
 }
 
-int TerminalDevice::Draw() {
+int TerminalDevice::Draw(bool for_key) {
   TakeEvents();
   std::string out = std::move(unsent_);
   unsent_.clear();
@@ -78,7 +81,8 @@ int TerminalDevice::Draw() {
       first_row_shown_ = first_row;
       front_.known = false;  // the rows move: drawn whole
     }
-    out += RenderDiff(front_, rows_ >= kScreenRows ? back_ : WindowView(back_, first_row));
+    ScreenModel shown = rows_ >= kScreenRows ? back_ : WindowView(back_, first_row);
+    out += for_key ? RenderDiff(front_, shown) : RenderStatement(front_, shown);
   } else if (!notice_shown_) {
     // The screen is kept, not drawn, until the window is large enough again.
     std::string notice = "Please make this window at least 80 columns wide and 25 rows high.";
@@ -96,8 +100,9 @@ int TerminalDevice::Draw() {
 bool TerminalDevice::Pump(std::deque<int>& keys, bool wait) {
   std::vector<int> decoded;
   while (!input_ended_) {
-    if (TakeEvents()) {
-      int error = Draw();
+    // Waiting, the operator sees the cursor where the next key goes.
+    if (TakeEvents() || (wait && decoded.empty())) {
+      int error = Draw(true);
       if (error_ == 0) error_ = error;
     }
     int timeout = 0;
@@ -126,6 +131,9 @@ bool TerminalDevice::Pump(std::deque<int>& keys, bool wait) {
       break;
     }
     DecodeBurst(decoder_, std::string_view(bytes, static_cast<size_t>(n)), decoded);
+    // A read that did not fill the buffer took all that had come: the keys
+    // go to the program at once, without another look.
+    if (!decoded.empty() && static_cast<size_t>(n) < sizeof bytes) break;
   }
   keys.insert(keys.end(), decoded.begin(), decoded.end());
   return !decoded.empty() || !input_ended_;

@@ -12,16 +12,24 @@
 #include "console/platform/screen_model.h"
 #include "console/platform/terminal_session.h"
 
+// Each write statement draws the cells it changed (RenderStatement); the
+// cursor is put in place at the latest where the operator needs it: when
+// the program waits for a key, and at the end.
 class TerminalDevice : public ConsoleDevice {
  public:
   TerminalDevice();
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
 
   int Show(const ScreenModel& screen) override;
   bool Pump(std::deque<int>& keys, bool wait) override;
 
  private:
   bool TakeEvents();
-  int Draw();
+  // Draws the screen as a write statement does, or, `for_key`, with the
+  // cursor in place for the operator.
+  int Draw(bool for_key);
   void LearnWindowSize();
 
   TerminalSession session_;

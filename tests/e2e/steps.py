@@ -55,8 +55,13 @@ def start_booking(terminal, number):
     terminal.wait_for("Personal data", row=1)
 
 
+def wait_for_menu_alone(terminal):
+    """Waits until the screen shows the menu and nothing else."""
+    return terminal.wait_until(lambda rows: rows[:10] == MENU and rows[10:] == [""] * 15,
+                               "the menu alone")
+
+
 def end_pause(terminal):
     """Ends the pause after a screen and waits for the menu again."""
     terminal.press("Space")
-    return terminal.wait_until(lambda rows: rows[:10] == MENU and rows[10:] == [""] * 15,
-                               "the menu alone")
+    return wait_for_menu_alone(terminal)

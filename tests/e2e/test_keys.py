@@ -3,7 +3,7 @@ application keypad, keys that give no character, and line feeds."""
 
 import terminal
 from kovra import MOSCOW_TRAIN, TVER_TRAIN
-from steps import MENU, PAUSE, TRAIN_NUMBER_PROMPT, end_pause
+from steps import MENU, PAUSE, TRAIN_NUMBER_PROMPT, end_pause, wait_for_menu_alone
 
 ESC = b"\x1b"
 # Each is one key, sent as the terminal sends it: Esc and the key together.
@@ -113,8 +113,7 @@ class KeysTest(terminal.TerminalTest):
         term.send_bytes(b"\x1b[<35;10;5M")
         term.send_bytes(b"\x1b[200~\x1b[201~")
         term.type("0")
-        end_pause_rows = term.wait_until(lambda rows: rows[11] == "", "the pause erased")
-        self.assertScreen(end_pause_rows, MENU)
+        wait_for_menu_alone(term)
         term.type("0")
         self.assertEqual(term.exit_code(), 0)
 

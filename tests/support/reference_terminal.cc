@@ -1,8 +1,15 @@
-#include "fuzz/reference_terminal.h"
+#include "tests/support/reference_terminal.h"
 
 #include <vector>
 
 namespace {
+
+// Blanks from `column` of `row` to the end of `last_row`.
+void EraseFrom(ReferenceTerminal& terminal, int row, int column, int last_row) {
+  for (; row <= last_row; ++row, column = 1) {
+    for (; column <= kScreenColumns; ++column) terminal.cells[row - 1][column - 1] = U' ';
+  }
+}
 
 // A control sequence "ESC [ params final" at `at`; false when malformed.
 bool ApplyControl(ReferenceTerminal& terminal, std::string_view bytes, size_t& at) {
@@ -25,23 +32,28 @@ bool ApplyControl(ReferenceTerminal& terminal, std::string_view bytes, size_t& a
       if (params.size() > 2) return false;
       terminal.row = param(0);
       terminal.column = param(1);
+      terminal.past_last_column = false;
       break;
     case 'G':
       if (params.size() > 1) return false;
       terminal.column = param(0);
+      terminal.past_last_column = false;
       break;
     case 'K':
-      if (params.size() != 1 || params[0] > 0) return false;
-      for (int c = terminal.column; c <= kScreenColumns; ++c) {
-        terminal.cells[terminal.row - 1][c - 1] = U' ';
-      }
+      if (params.size() != 1 || params[0] > 0 || terminal.past_last_column) return false;
+      EraseFrom(terminal, terminal.row, terminal.column, terminal.row);
       break;
     case 'J':
-      if (params.size() != 1 || params[0] != 2) return false;
-      for (auto& line : terminal.cells) line.fill(U' ');
+      if (params.size() != 1) return false;
+      if (params[0] == 2) {
+        EraseFrom(terminal, 1, 1, kScreenRows);
+      } else if (params[0] <= 0 && !terminal.past_last_column) {
+        EraseFrom(terminal, terminal.row, terminal.column, kScreenRows);
+      } else {
+        return false;
+      }
       break;
-    default:
-      return false;
+    default: return false;
   }
   at = i + 1;
   return terminal.row >= 1 && terminal.row <= kScreenRows && terminal.column >= 1 &&
@@ -71,22 +83,35 @@ bool ApplyCharacter(ReferenceTerminal& terminal, std::string_view bytes, size_t&
   static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (ch < kSmallest[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
   if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return false;  // C0, DEL and C1 controls
+  if (terminal.past_last_column) return false;
   terminal.cells[terminal.row - 1][terminal.column - 1] = ch;
-  if (terminal.column < kScreenColumns) ++terminal.column;  // autowrap off
+  if (terminal.column < kScreenColumns) {
+    ++terminal.column;
+  } else {
+    terminal.past_last_column = true;  // autowrap off
+  }
   at += length;
   return true;
 }
 
-// CR to column 1; LF one row down, leaving the column (output is raw).
+// CR to column 1; LF one row down, leaving the column (output is raw); BS
+// one column back.
 bool ApplyLineMove(ReferenceTerminal& terminal, char byte, size_t& at) {
   ++at;
-  if (byte == '\r') {
-    terminal.column = 1;
-    return true;
+  switch (byte) {
+    case '\r':
+      terminal.column = 1;
+      terminal.past_last_column = false;
+      return true;
+    case '\n':
+      if (terminal.row == kScreenRows) return false;  // it would scroll the screen
+      ++terminal.row;
+      return true;
+    default:
+      if (terminal.past_last_column || terminal.column == 1) return false;
+      --terminal.column;
+      return true;
   }
-  if (terminal.row == kScreenRows) return false;  // it would scroll the screen
-  ++terminal.row;
-  return true;
 }
 
 }  // namespace
@@ -95,9 +120,10 @@ bool TerminalApply(ReferenceTerminal& terminal, std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
     char byte = bytes[at];
-    bool understood = byte == '\x1b'                 ? ApplyControl(terminal, bytes, at)
-                      : byte == '\r' || byte == '\n' ? ApplyLineMove(terminal, byte, at)
-                                                     : ApplyCharacter(terminal, bytes, at);
+    bool understood = byte == '\x1b' ? ApplyControl(terminal, bytes, at)
+                      : byte == '\r' || byte == '\n' || byte == '\b'
+                          ? ApplyLineMove(terminal, byte, at)
+                          : ApplyCharacter(terminal, bytes, at);
     if (!understood) return false;
   }
   return true;
