@@ -34,8 +34,8 @@ faults: test-build
 	  build-test/tests/faults/libvelmora_fault_shim.so --all
 
 test-build:
-	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc"
-	@test -f /usr/include/gtest/gtest.h || { echo "GoogleTest is missing: apt-get install libgtest-dev libgmock-dev"; exit 1; }
+	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc \
+	  /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev"
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON \
 	  -DVELMORA_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
@@ -49,12 +49,10 @@ package: build
 	cmake --build build --target package
 	package/check_package.sh build/velmora_*.deb
 
-# NEED lists tool:package pairs; a missing tool names the Debian package.
+# NEED lists what:package pairs (tools/need.sh): what is missing is
+# installed where that can be done, and otherwise named.
 tools:
-	@for pair in $(NEED); do \
-	  tool=$${pair%%:*}; package=$${pair#*:}; \
-	  command -v $$tool >/dev/null 2>&1 || { echo "$$tool is missing: apt-get install $$package"; exit 1; }; \
-	done
+	@tools/need.sh $(NEED)
 
 include bench/bench.mk
 include fuzz/fuzz.mk

@@ -9,8 +9,8 @@ sample-base: build
 	build/velmora-sample demo
 
 bench:
-	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc python3:python3"
-	@test -f /usr/include/benchmark/benchmark.h || { echo "Google Benchmark is missing: apt-get install libbenchmark-dev"; exit 1; }
+	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc python3:python3 \
+	  strace:strace /usr/include/benchmark/benchmark.h:libbenchmark-dev"
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	python3 bench/run_bench.py build-bench

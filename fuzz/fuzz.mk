@@ -13,7 +13,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 .PHONY: fuzz-check fuzz fuzz-build
 
 fuzz-build:
-	@command -v clang++ >/dev/null 2>&1 || { echo "clang is missing: apt-get install $(FUZZ_PACKAGES)"; exit 1; }
+	@$(FUZZ_ROOT)/tools/need.sh clang++:clang -:libclang-rt-14-dev
 	@echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
 	  clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null || \
 	  { echo "the libFuzzer runtime is missing: apt-get install $(FUZZ_PACKAGES)"; exit 1; }

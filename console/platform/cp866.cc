@@ -39,17 +39,3 @@ int Cp866FromUnicode(char32_t ch) {
   }
   return -1;
 }
-
-void AppendGlyphUtf8(std::string& out, uint8_t byte) {
-  char32_t ch = kGlyphs[byte];
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}

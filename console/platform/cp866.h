@@ -1,9 +1,10 @@
-// Code page 866: the byte set of the screen, the keyboard and the ticket log.
+// Code page 866: the byte set of the screen, the keyboard and the ticket log,
+// and the glyphs its bytes show. How a glyph travels to the terminal and a
+// typed character from it is the terminal's encoding (terminal_encoding.h).
 #ifndef VELMORA_CONSOLE_PLATFORM_CP866_H_
 #define VELMORA_CONSOLE_PLATFORM_CP866_H_
 
 #include <cstdint>
-#include <string>
 
 // The glyph that a DOS screen shows for a cell holding `byte`: ASCII for
 // 32..126, the DOS pictures for 1..31 and 127, a blank for 0, and the code
@@ -15,8 +16,5 @@ char32_t Cp866Glyph(uint8_t byte);
 // control characters and the DOS pictures of 1..31 and 127 included, since
 // those are shown but never typed.
 int Cp866FromUnicode(char32_t ch);
-
-// Appends the UTF-8 form of the glyph of `byte` to `out`.
-void AppendGlyphUtf8(std::string& out, uint8_t byte);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_CP866_H_

@@ -1,23 +1,15 @@
 #include "console/platform/drawing.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
+#include <utility>
 
 #include "console/platform/cp866.h"
 
 namespace {
 
 int Digits(int n) { return n >= 10 ? 2 : 1; }
-
-const std::array<uint8_t, 256> kGlyphSizes = [] {
-  std::array<uint8_t, 256> sizes;
-  for (int byte = 0; byte < 256; ++byte) {
-    std::string glyph;
-    AppendGlyphUtf8(glyph, static_cast<uint8_t>(byte));
-    sizes[byte] = static_cast<uint8_t>(glyph.size());
-  }
-  return sizes;
-}();
 
 bool Changed(const Drawing& d, Place p) {
   return Wanted(d, p) != d.shown->cells[p.row - 1][p.column - 1];
@@ -30,7 +22,7 @@ const Drawing::RowSums& SumsOf(const Drawing& d, int row) {
   sums.written[0] = sums.changed[0] = sums.blanked[0] = 0;
   for (int column = 1; column <= kScreenColumns; ++column) {
     uint8_t wanted = Wanted(d, {row, column});
-    int size = kGlyphSizes[wanted];
+    int size = d.glyphs->sizes[wanted];
     bool written = wanted != ' ';
     bool changed = Changed(d, {row, column});
     sums.written[column] = static_cast<uint16_t>(sums.written[column - 1] + (written ? size : 0));
@@ -57,7 +49,7 @@ void SumWritten(const Drawing& d) {
     uint8_t first = kRowEnd;
     for (int column = kScreenColumns; cells != kBlankRow && column >= 1; --column) {
       if (cells[column - 1] == ' ') continue;
-      written += kGlyphSizes[cells[column - 1]];
+      written += d.glyphs->sizes[cells[column - 1]];
       first = static_cast<uint8_t>(column);
     }
     d.first_written[row - 1] = first;
@@ -85,11 +77,27 @@ bool Wrong(const Drawing& d, Place p, int row, Erased erased) {
 
 uint8_t Wanted(const Drawing& d, Place p) { return d.back->cells[p.row - 1][p.column - 1]; }
 
-int GlyphSize(uint8_t byte) { return kGlyphSizes[byte]; }
+const CellGlyphs& GlyphsIn(const TerminalEncoding& encoding) {
+  // References into a deque stay good as it grows.
+  static std::deque<std::pair<const TerminalEncoding*, CellGlyphs>> known;
+  for (const auto& [of, glyphs] : known) {
+    if (of == &encoding) return glyphs;
+  }
+  CellGlyphs& glyphs = known.emplace_back(&encoding, CellGlyphs{}).second;
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string text;
+    size_t size = encoding.append(text, Cp866Glyph(static_cast<uint8_t>(byte)));
+    std::copy_n(text.begin(), size, glyphs.bytes[byte].begin());
+    glyphs.sizes[byte] = static_cast<uint8_t>(size);
+  }
+  return glyphs;
+}
 
-void PrepareDrawing(Drawing& d, const ScreenModel& shown, const ScreenModel& back) {
+void PrepareDrawing(Drawing& d, const ScreenModel& shown, const ScreenModel& back,
+                    const TerminalEncoding& encoding) {
   d.shown = &shown;
   d.back = &back;
+  d.glyphs = &GlyphsIn(encoding);
   d.summed.fill(false);
   d.written_summed = false;
   d.changed_below[kScreenRows] = d.blanked_below[kScreenRows] = 0;
@@ -107,7 +115,7 @@ void PrepareDrawing(Drawing& d, const ScreenModel& shown, const ScreenModel& bac
         last_blanked = static_cast<uint8_t>(column);
         ++blanked;
       } else {
-        changed += kGlyphSizes[wanted];
+        changed += d.glyphs->sizes[wanted];
       }
     }
     d.first_changed[row - 1] = first_changed;
@@ -159,13 +167,16 @@ int LeastToSend(const Drawing& d, Place from, Erased erased) {
 int Resend(const Drawing& d, int row, int from, int to, int limit) {
   int bytes = 0;
   for (int column = from; column < to && bytes <= limit; ++column) {
-    bytes += kGlyphSizes[Wanted(d, {row, column})];
+    bytes += d.glyphs->sizes[Wanted(d, {row, column})];
   }
   return bytes;
 }
 
 void AppendCells(const Drawing& d, int row, int from, int to, std::string& out) {
-  for (int column = from; column < to; ++column) AppendGlyphUtf8(out, Wanted(d, {row, column}));
+  for (int column = from; column < to; ++column) {
+    uint8_t byte = Wanted(d, {row, column});
+    out.append(d.glyphs->bytes[byte].data(), d.glyphs->sizes[byte]);
+  }
 }
 
 int Move(const Drawing& d, Place from, Place to, std::string* out) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/platform/screen_model.h"
+#include "console/platform/terminal_encoding.h"
 
 // Without autowrap the cursor stays on the last column once it is written,
 // but terminals disagree on whether a BS or a cell after that acts from
@@ -33,12 +34,21 @@ inline Place PlaceOfOrder(int order) {
   return {order / (kScreenColumns + 1) + 1, order % (kScreenColumns + 1) + 1};
 }
 
+// The glyph of every cell byte in one terminal encoding: its bytes and
+// their count, worked out once for each encoding.
+struct CellGlyphs {
+  std::array<std::array<char, 4>, 256> bytes;
+  std::array<uint8_t, 256> sizes;
+};
+const CellGlyphs& GlyphsIn(const TerminalEncoding& encoding);
+
 // One drawing of `back` over what the terminal shows, `shown`. What is
 // known of each row for the costs is worked out when a drawing first needs
 // it: most drawings change a row or two, but may pass over all of them.
 struct Drawing {
   const ScreenModel* shown;
   const ScreenModel* back;
+  const CellGlyphs* glyphs;
   // Of each row, counted from 0, worked out at once: whether it differs,
   // its first cell that differs (kRowEnd: none), its last cell that must
   // become blank (0: none).
@@ -66,13 +76,11 @@ struct Drawing {
   mutable bool written_summed;
 };
 
-void PrepareDrawing(Drawing& d, const ScreenModel& shown, const ScreenModel& back);
+void PrepareDrawing(Drawing& d, const ScreenModel& shown, const ScreenModel& back,
+                    const TerminalEncoding& encoding);
 
 // What `back` has at `p`.
 uint8_t Wanted(const Drawing& d, Place p);
-
-// The bytes of a cell's glyph in UTF-8.
-int GlyphSize(uint8_t byte);
 
 // The first cell at or after `from` that shows wrong once `erased` was done
 // there; {kScreenRows, kRowEnd} when there is none.

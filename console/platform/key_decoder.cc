@@ -233,23 +233,17 @@ void DecodeSequence(std::string_view sequence, bool alt, std::vector<int>& keys)
   if (keys.size() == before) keys.push_back(kKeyWithoutChar);
 }
 
-// The length of the UTF-8 character that `lead` begins; 0 for a byte that
-// begins none.
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
+// The length of the character that `byte` begins in the terminal's
+// encoding; 0 for a byte that begins none, ASCII included.
+size_t CharacterLength(const KeyDecoder& decoder, uint8_t byte) {
+  return byte >= 0x80 ? decoder.encoding->length_of(byte) : 0;
 }
 
-// A whole UTF-8 character typed: its code page 866 byte, or a key without
-// character when it has none. An overlong form is no character, though it
-// would decode to a letter.
-void DecodeUtf8(std::string_view bytes, std::vector<int>& keys) {
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  char32_t ch = static_cast<uint8_t>(bytes[0]) & (0x7F >> bytes.size());
-  for (char c : bytes.substr(1)) ch = ch << 6 | (static_cast<uint8_t>(c) & 0x3F);
-  int byte = ch < kSmallest[bytes.size()] ? -1 : Cp866FromUnicode(ch);
+// A whole character typed: its code page 866 byte, or a key without
+// character when it has none.
+void DecodeCharacter(const KeyDecoder& decoder, std::string_view bytes, std::vector<int>& keys) {
+  char32_t ch = decoder.encoding->decode(bytes);
+  int byte = ch == kNoCharacter ? -1 : Cp866FromUnicode(ch);
   keys.push_back(byte >= 0 ? byte : kKeyWithoutChar);
 }
 
@@ -268,7 +262,7 @@ void Settle(KeyDecoder& decoder) {
 // A byte with nothing pending. `lf_with_cr`: a CR taken as Enter came right
 // before it in the burst, so a line feed is part of that Enter.
 void DecodePlain(KeyDecoder& decoder, uint8_t byte, bool lf_with_cr, std::vector<int>& keys) {
-  if (byte == kEscByte || Utf8Length(byte) > 0) {
+  if (byte == kEscByte || CharacterLength(decoder, byte) > 0) {
     StartPending(decoder, byte, false);
   } else if (byte == '\r') {
     keys.push_back(kKeyEnter);
@@ -310,7 +304,7 @@ bool ContinueEsc(KeyDecoder& decoder, uint8_t byte, bool same_burst, std::vector
     return false;
   }
   if (byte == 3) return false;  // Alt does not stop the break key
-  if (byte == kEscByte || Utf8Length(byte) > 0) {
+  if (byte == kEscByte || CharacterLength(decoder, byte) > 0) {
     StartPending(decoder, byte, true);  // Alt with a sequence or a character still to come
   } else {
     if (byte == '\r') decoder.after_cr = true;  // Alt+Enter, with its line feed
@@ -356,22 +350,22 @@ bool ContinueSequence(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys)
   return true;
 }
 
-// Adds `byte` to the pending UTF-8 character; false when it cuts the
-// character short, which then was a key without character (an 8-bit meta
-// byte, say) and the byte is a key of its own.
-bool ContinueUtf8(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
+// Adds `byte` to the pending character; false when it cuts the character
+// short, which then was a key without character (an 8-bit meta byte, say)
+// and the byte is a key of its own.
+bool ContinueCharacter(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
   std::string& pending = decoder.pending;
-  if (byte < 0x80 || byte > 0xBF) {
+  if (!decoder.encoding->continues(byte)) {
     Settle(decoder);
     keys.push_back(kKeyWithoutChar);
     return false;
   }
   pending += static_cast<char>(byte);
-  if (pending.size() == Utf8Length(static_cast<uint8_t>(pending[0]))) {
+  if (pending.size() == CharacterLength(decoder, static_cast<uint8_t>(pending[0]))) {
     if (decoder.alt) {
       keys.push_back(kKeyWithoutChar);  // Alt with a letter that has no Alt code
     } else {
-      DecodeUtf8(pending, keys);
+      DecodeCharacter(decoder, pending, keys);
     }
     Settle(decoder);
   }
@@ -391,7 +385,7 @@ void DecodeByte(KeyDecoder& decoder, uint8_t byte, bool same_burst, std::vector<
   } else if (!pending.empty() && pending[0] == kEscByte) {
     if (ContinueSequence(decoder, byte, keys)) return;
   } else if (!pending.empty()) {
-    if (ContinueUtf8(decoder, byte, keys)) return;
+    if (ContinueCharacter(decoder, byte, keys)) return;
   }
   DecodePlain(decoder, byte, lf_with_cr, keys);
 }

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends for keys into the key characters of a PC
 // keyboard: single bytes in code page 866, and for an extended key a zero
-// followed by its scan code. Pure: bytes and elapsed time in, keys out.
+// followed by its scan code. Pure: bytes and elapsed time in, keys out. A
+// typed character comes in the terminal's encoding and is taken whole.
 //
 // Bytes come in bursts, the bytes that one read of the terminal gave: what a
 // terminal sends for one key arrives together, so an Esc with more bytes
@@ -15,16 +16,18 @@
 #include <vector>
 
 #include "console/platform/key_chars.h"
+#include "console/platform/terminal_encoding.h"
 
 // How long an Esc at the end of a burst waits for the rest of an escape
 // sequence, which a terminal may send in pieces.
 inline constexpr int kEscapeWaitMs = 50;
 
 struct KeyDecoder {
-  std::string pending;    // bytes of a sequence or UTF-8 character not yet whole
-  int waited_ms = 0;      // time passed with no byte since `pending` began
-  bool alt = false;       // an Esc came right before `pending` in its burst
-  int payload_left = 0;   // bytes of a mouse report still to come
+  const TerminalEncoding* encoding = &kUtf8;  // what typed characters arrive in
+  std::string pending;                        // bytes of a sequence or character not yet whole
+  int waited_ms = 0;                          // time passed with no byte since `pending` began
+  bool alt = false;                           // an Esc came right before `pending` in its burst
+  int payload_left = 0;                       // bytes of a mouse report still to come
   bool after_cr = false;  // the last byte of the burst so far was a CR taken as Enter
 };
 

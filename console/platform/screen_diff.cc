@@ -205,7 +205,7 @@ std::string RenderDiff(TerminalPicture& front, const ScreenModel& back, bool pla
     start = {1, 1};
   }
   Drawing d;
-  PrepareDrawing(d, front.known ? front.shown : kBlank, back);
+  PrepareDrawing(d, front.known ? front.shown : kBlank, back, *front.encoding);
   Place end;
   if (d.blanked_below[0] == 0 && d.last_blanked[0] == 0) {
     end = DrawWithoutErasing(d, start, place_cursor, out);

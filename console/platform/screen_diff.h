@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/platform/screen_model.h"
+#include "console/platform/terminal_encoding.h"
 
 // What the terminal shows, as far as it was drawn from here: its cells and
 // where its cursor stands.
@@ -14,10 +15,12 @@ struct TerminalPicture {
   // The cursor was left past the last column of its row, where terminals
   // disagree on it; shown.column is then kScreenColumns.
   bool past_last_column = false;
+  const TerminalEncoding* encoding = &kUtf8;  // what the terminal shows glyphs in
 };
 
 // The fewest bytes that bring the terminal from `front` to the cells of
-// `back`: the changed cells as UTF-8 with cursor moves and erases between
+// `back`: the changed cells' glyphs in the terminal's encoding, with cursor
+// moves and erases between
 // them, and with `place_cursor` the cursor put where `back` has it too;
 // otherwise it stays where the drawing leaves it. An unknown front is
 // erased and drawn whole. Expects autowrap off. Afterwards `front` shows

@@ -30,23 +30,25 @@ int Digits(int n) { return n >= 10 ? 2 : 1; }
 struct Pictures {
   const ScreenModel* shown;  // nullptr: blank, erased
   const ScreenModel* back;
-  // glyphs_before[row - 1][column - 1]: the bytes of the back screen's
-  // glyphs on `row` before `column`.
+  // glyph_length[byte]: the bytes of the glyph of a cell holding `byte` in
+  // the terminal's encoding; glyphs_before[row - 1][column - 1]: those of the
+  // back screen's glyphs on `row` before `column`.
+  std::array<int, 256> glyph_length;
   std::array<std::array<int, kScreenColumns + 1>, kScreenRows> glyphs_before;
 };
 
-int GlyphLength(uint8_t byte) {
-  std::string glyph;
-  AppendGlyphUtf8(glyph, byte);
-  return static_cast<int>(glyph.size());
-}
-
-Pictures MakePictures(const ScreenModel* shown, const ScreenModel& back) {
-  Pictures p{shown, &back, {}};
+Pictures MakePictures(const ScreenModel* shown, const ScreenModel& back,
+                      const TerminalEncoding& encoding) {
+  Pictures p{shown, &back, {}, {}};
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string glyph;
+    p.glyph_length[byte] =
+        static_cast<int>(encoding.append(glyph, Cp866Glyph(static_cast<uint8_t>(byte))));
+  }
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       p.glyphs_before[row][column + 1] =
-          p.glyphs_before[row][column] + GlyphLength(back.cells[row][column]);
+          p.glyphs_before[row][column] + p.glyph_length[back.cells[row][column]];
     }
   }
   return p;
@@ -104,7 +106,7 @@ int Search(const Pictures& p, const std::vector<int>& start) {
   // The bytes of the cells from each place of the cursor's row up to it.
   std::vector<int> resent_to_cursor(kPlaces, 0);
   for (int place = cursor - 1; place >= PlaceAt(Row(cursor), 1); --place) {
-    resent_to_cursor[place] = resent_to_cursor[place + 1] + GlyphLength(Back(p, place));
+    resent_to_cursor[place] = resent_to_cursor[place + 1] + p.glyph_length[Back(p, place)];
   }
   int best = kInfinite;
   auto lower = [](int& to, int candidate) { to = std::min(to, candidate); };
@@ -114,7 +116,7 @@ int Search(const Pictures& p, const std::vector<int>& start) {
       if (here >= kInfinite) continue;
       int row = Row(place);
       if (Column(place) <= kScreenColumns) {
-        lower(cost[(place + 1) * 4 + gone], here + GlyphLength(Back(p, place)));
+        lower(cost[(place + 1) * 4 + gone], here + p.glyph_length[Back(p, place)]);
         lower(cost[place * 4 + (gone | kRowGone)], here + 3);  // ESC [ K
         lower(cost[place * 4 + (gone | kAllGone)], here + 3);  // ESC [ J
       }
@@ -156,10 +158,10 @@ std::vector<int> StartCosts(const Pictures& p, int cursor, int paid) {
 
 size_t FewestBytes(const TerminalPicture& front, const ScreenModel& back) {
   int erase_all = 4;  // ESC [ 2 J
-  Pictures blank = MakePictures(nullptr, back);
+  Pictures blank = MakePictures(nullptr, back, *front.encoding);
   if (!front.known) return static_cast<size_t>(Search(blank, StartCosts(blank, -1, erase_all)));
   int cursor = PlaceAt(front.shown.row, front.shown.column);
-  Pictures over = MakePictures(&front.shown, back);
+  Pictures over = MakePictures(&front.shown, back, *front.encoding);
   int kept = Search(over, StartCosts(over, cursor, 0));
   int erased = Search(blank, StartCosts(blank, cursor, erase_all));
   return static_cast<size_t>(std::min(kept, erased));

@@ -12,6 +12,7 @@
 #include "app/program_state.h"
 #include "console/platform/console.h"
 #include "console/platform/cp866.h"
+#include "console/platform/terminal_encoding.h"
 
 void ConsoleTest::SetUp() {
   previous_folder_ = std::filesystem::current_path();
@@ -44,7 +45,9 @@ int ConsoleTest::RunProgram() { return RunVelmora(device); }
 
 std::string ConsoleTest::Row(int row) const {
   std::string glyphs;
-  for (char c : ScreenRowText(device.shown, row)) AppendGlyphUtf8(glyphs, static_cast<uint8_t>(c));
+  for (char c : ScreenRowText(device.shown, row)) {
+    kUtf8.append(glyphs, Cp866Glyph(static_cast<uint8_t>(c)));
+  }
   return glyphs;
 }
 

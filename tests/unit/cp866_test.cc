@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "console/platform/terminal_encoding.h"
+
 namespace {
 
 std::string GlyphUtf8(uint8_t byte) {
   std::string text;
-  AppendGlyphUtf8(text, byte);
+  kUtf8.append(text, Cp866Glyph(byte));
   return text;
 }
 
