@@ -17,6 +17,14 @@ uint16_t ReadNumberLine(CheckPlace where = Here());
 // Reads the next line, up to `max` characters of it, exactly as typed.
 std::string ReadTextLine(uint8_t max, CheckPlace where = Here());
 
+// Blanks `width` columns from `column`, `row` on, writes `label` there and
+// reads the next line whole behind it.
+std::string ReadTextAt(int column, int row, uint8_t width, std::string_view label = {});
+
+// A labelled field at `column`, `row`, asked again in place until the answer
+// is not empty. Gives the label and the answer, at most 255 characters.
+std::string PromptAt(uint8_t column, uint8_t row, std::string_view label);
+
 struct ParsedNumber {
   int32_t value = 0;
   bool ok = false;

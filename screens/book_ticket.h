@@ -3,10 +3,6 @@
 #ifndef VELMORA_SCREENS_BOOK_TICKET_H_
 #define VELMORA_SCREENS_BOOK_TICKET_H_
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
 #include "trains/train_record.h"
 
 void BookTicket();
@@ -14,9 +10,5 @@ void BookTicket();
 // The "Personal data" screen: asks for the passenger and adds the ticket to
 // the log, whole, once all three answers are in.
 void WriteTicket(TrainRecord train);
-
-// A labelled field at `column`, `row`, asked again in place until the answer
-// is not empty. Gives the label and the answer, at most 255 characters.
-std::string PromptAt(uint8_t column, uint8_t row, std::string_view label);
 
 #endif  // VELMORA_SCREENS_BOOK_TICKET_H_

@@ -161,6 +161,28 @@ TEST_F(FieldInputTest, LineEditorKeeps126CharactersAndEditsThem) {
   EXPECT_EQ(third, "f");
 }
 
+TEST_F(FieldInputTest, PromptAtAsksAgainInPlaceUntilAnswered) {
+  WriteScreen("\r\n" + std::string(30, 'x'));  // what row 2 held before
+  device.Type("\r  \r");
+  std::string text;
+  EXPECT_EQ(Run([&] { text = PromptAt(3, 2, "Label: "); }), kReturned);
+  EXPECT_EQ(text, "Label:   ");
+  // 25 blanks from column 3 on clear what stood there; the rest stays. The
+  // empty answer's Enter left nothing on row 3.
+  EXPECT_EQ(Row(2), "xxLabel:   " + std::string(16, ' ') + "xxx");
+  EXPECT_EQ(Row(3), "");
+  EXPECT_EQ(device.shown.row, 3);
+  EXPECT_EQ(device.shown.column, 1);
+}
+
+TEST_F(FieldInputTest, PromptAtCutsLabelAndAnswerTo255) {
+  const std::string label(200, 'L');
+  device.Type(std::string(100, 'a') + "\r");
+  std::string text;
+  EXPECT_EQ(Run([&] { text = PromptAt(1, 1, label); }), kReturned);
+  EXPECT_EQ(text, label + std::string(55, 'a'));
+}
+
 TEST_F(FieldInputTest, ParseNumberTakesLeadingBlanksOnly) {
   struct {
     const char* text;
