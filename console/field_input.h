@@ -1,5 +1,28 @@
 // Typed fields: the operator answers a prompt with one line, and the program
 // takes one number or one bounded text from it and drops the rest.
+//
+// How the fields share the keyboard's lines:
+// - One line buffer serves every field. ConsoleIn fills it with one line
+//   that the operator typed and ended with Enter (at most 126 characters,
+//   then CR LF), and the fields read it from a position that only moves on.
+// - A field takes the next line only when the buffer is used up. Every field
+//   read ends by skipping the rest of its line, so each one waits for a new
+//   line. A number field goes on taking lines while they hold nothing but
+//   blanks: Enter alone moves it to the next row, where it waits again with
+//   no new prompt. A text field takes the line it gets, an empty one too.
+// - The line skip at the end of each field read drops what the field did not
+//   take (a second word, a text's characters past `max`, a number's past
+//   its 32nd) up to and with the line's CR LF; it never waits for a key.
+//   ResetFieldInput drops the whole line, for a new run.
+// - While IoStatus holds a failure, a field reads and skips nothing, and the
+//   check at its end stops the program: a caller never gets a failed field.
+// - The caller writes the prompt first, as a write statement of its own, so
+//   that it is on the screen while the field waits. The typing is echoed
+//   behind it, and the echo of Enter leaves the cursor at the start of the
+//   next row.
+// - A field asked again in place (PromptAt, the time field) blanks its
+//   columns, puts the cursor back and reads a new line, until the answer
+//   will do.
 #ifndef VELMORA_CONSOLE_FIELD_INPUT_H_
 #define VELMORA_CONSOLE_FIELD_INPUT_H_
 
