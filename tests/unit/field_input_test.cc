@@ -7,6 +7,7 @@
 #include "console/io_check.h"
 #include "console/output.h"
 #include "console/platform/console.h"
+#include "console/platform/key_chars.h"
 #include "console/platform/key_decoder.h"
 #include "tests/unit/console_fixture.h"
 
@@ -144,9 +145,11 @@ TEST_F(FieldInputTest, TextFieldCutsKeepsBlanksAndTakesEnterAlone) {
 
 TEST_F(FieldInputTest, LineEditorKeeps126CharactersAndEditsThem) {
   device.Type(std::string(130, 'x') + "\r");
-  device.Type(
-      "ab\bc\x1b"
-      "de\r");
+  device.Type("ab");
+  device.Press(kKeyBackspace);
+  device.Type("c");
+  device.Press(kKeyEsc);
+  device.Type("de\r");
   device.PressExtended(75);  // an arrow key types nothing
   device.Type("f\r");
   std::string first, second, third;

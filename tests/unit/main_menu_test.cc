@@ -16,7 +16,7 @@ TEST_F(MainMenuTest, DrawsTitleAndMenuThenWaitsUnderIt) {
 }
 
 TEST_F(MainMenuTest, ZeroAndEscSayGoodByeAtOnce) {
-  for (char key : {'0', '\x1b'}) {
+  for (int key : {int{'0'}, kKeyEsc}) {
     device.Press(key);
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(Row(1), "Good bye");
@@ -27,7 +27,9 @@ TEST_F(MainMenuTest, ZeroAndEscSayGoodByeAtOnce) {
 }
 
 TEST_F(MainMenuTest, OtherKeysChangeNothing) {
-  device.Type("56789aZ\r\b \t");
+  device.Type("56789aZ \t");
+  device.Press(kKeyEnter);
+  device.Press(kKeyBackspace);
   device.PressExtended(72);  // up arrow: its scan code "H" is no menu key
   device.Press(0);
   device.Press(59);
