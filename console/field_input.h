@@ -34,18 +34,21 @@
 
 // Reads one number: blanks and empty lines before it are skipped, the token
 // is at most 32 characters, and the low 16 bits of its value are given. A
-// token that is no number ends the program with error 106.
+// token that is no number ends the program with error 106. Can stop the
+// program.
 uint16_t ReadNumberLine(CheckPlace where = Here());
 
-// Reads the next line, up to `max` characters of it, exactly as typed.
+// Reads the next line, up to `max` characters of it, exactly as typed. Can
+// stop the program.
 std::string ReadTextLine(uint8_t max, CheckPlace where = Here());
 
 // Blanks `width` columns from `column`, `row` on, writes `label` there and
-// reads the next line whole behind it.
+// reads the next line whole behind it. Can stop the program.
 std::string ReadTextAt(int column, int row, uint8_t width, std::string_view label = {});
 
 // A labelled field at `column`, `row`, asked again in place until the answer
-// is not empty. Gives the label and the answer, at most 255 characters.
+// is not empty. Gives the label and the answer, at most 255 characters. Can
+// stop the program.
 std::string PromptAt(uint8_t column, uint8_t row, std::string_view label);
 
 struct ParsedNumber {

@@ -5,10 +5,12 @@
 
 #include "trains/train_record.h"
 
+// Asks for a train number under the menu and books a seat on that train.
+// Can stop the program.
 void BookTicket();
 
 // The "Personal data" screen: asks for the passenger and adds the ticket to
-// the log, whole, once all three answers are in.
+// the log, whole, once all three answers are in. Can stop the program.
 void WriteTicket(TrainRecord train);
 
 #endif  // VELMORA_SCREENS_BOOK_TICKET_H_

@@ -26,6 +26,7 @@ TimeOfDay ArrivalTime(TimeOfDay travel, TimeOfDay depart);
 // A field where the operator types h:m at the cursor, asked again at the
 // same place until both parts convert; `t` ends up wrapped. In
 // time_field.cc: the field reads the console, the arithmetic above does not.
+// Can stop the program.
 void ReadTimeField(TimeOfDay& t);
 
 #endif  // VELMORA_TRAINS_TIME_OF_DAY_H_
