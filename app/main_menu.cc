@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include <string>
+#include <string_view>
 
 #include "app/program_state.h"
 #include "console/helpers.h"
@@ -17,7 +18,40 @@ namespace {
 
 constexpr char kTitle[] = "Velmora v1.0\r\n(c) Velmora ticket office software";
 
-const KeySet MenuKeys = MakeKeySet({kKeyEsc, '0', '1', '2', '3', '4'});
+using Screen = void (*)();
+
+// One line of the menu: the key that chooses it, its text, and the screen it
+// runs. Exit runs none and leaves the menu.
+struct MenuItem {
+  unsigned char key;
+  std::string_view line;
+  Screen screen;
+};
+
+// The menu's lines in the order shown. A new screen is one more row, above
+// Exit; the keys and the dispatch follow from here.
+constexpr MenuItem kMenuItems[] = {
+    {'1', "1. View base", ViewBase},  {'2', "2. Add records", AddRecords},
+    {'3', "3. Details", ShowDetails}, {'4', "4. Booking", BookTicket},
+    {'0', "0. Exit", nullptr},
+};
+
+// Esc, which leaves the menu as Exit does, and the key of every line.
+KeySet MakeMenuKeys() {
+  KeySet keys = MakeKeySet({kKeyEsc});
+  for (const MenuItem& item : kMenuItems) keys.set(item.key);
+  return keys;
+}
+
+const KeySet MenuKeys = MakeMenuKeys();
+
+// The screen that a key of MenuKeys chooses; none for Exit and Esc.
+Screen ScreenOfKey(int key) {
+  for (const MenuItem& item : kMenuItems) {
+    if (item.key == key) return item.screen;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -28,18 +62,10 @@ void MainMenu() {
     WriteScreen(kLineEnd);
     WriteScreen(std::string("Main menu") + kLineEnd);
     WriteScreen(kLineEnd);
-    WriteScreen(std::string("1. View base") + kLineEnd);
-    WriteScreen(std::string("2. Add records") + kLineEnd);
-    WriteScreen(std::string("3. Details") + kLineEnd);
-    WriteScreen(std::string("4. Booking") + kLineEnd);
-    WriteScreen(std::string("0. Exit") + kLineEnd);
-    switch (GetKeyInSet(MenuKeys)) {
-      case '1': ViewBase(); break;
-      case '2': AddRecords(); break;
-      case '3': ShowDetails(); break;
-      case '4': BookTicket(); break;
-      default: return;
-    }
+    for (const MenuItem& item : kMenuItems) WriteScreen(std::string(item.line) + kLineEnd);
+    Screen screen = ScreenOfKey(GetKeyInSet(MenuKeys));
+    if (screen == nullptr) return;
+    screen();
     WaitAnyKey();
   }
 }

@@ -5,9 +5,12 @@
 
 #include "console/platform/console_device.h"
 
+// Returns when the operator chooses Exit. Can stop the program.
 void MainMenu();
 
-// Start-up, the menu and the way out, on `device`; gives the exit code.
+// Start-up, the menu and the way out, on `device`; gives the exit code, 0
+// after Exit or that of the stop that ended the run. Catches ProgramStop,
+// so it always returns.
 int RunVelmora(ConsoleDevice& device);
 
 #endif  // VELMORA_APP_MAIN_MENU_H_

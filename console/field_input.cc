@@ -1,12 +1,18 @@
 #include "console/field_input.h"
 
+#include "console/helpers.h"
 #include "console/io_check.h"
+#include "console/output.h"
 #include "console/platform/console.h"
 
 namespace {
 
 constexpr uint16_t kErrorInvalidNumber = 106;
 constexpr size_t kMaxTokenChars = 32;
+// A console line holds at most 126 characters, so this takes it whole.
+constexpr uint8_t kWholeLine = 255;
+// How much of a row PromptAt blanks before it writes its label.
+constexpr uint8_t kPromptBlanks = 25;
 
 // The line ConsoleIn gave last and how far the fields have read it.
 std::string line;
@@ -110,6 +116,20 @@ std::string ReadTextLine(uint8_t max, CheckPlace where) {
   SkipLine();
   CheckIo(where);
   return text;
+}
+
+std::string ReadTextAt(int column, int row, uint8_t width, std::string_view label) {
+  MoveCursor(column, row);
+  WriteScreen(RepeatChar(' ', width));
+  MoveCursor(column, row);
+  if (!label.empty()) WriteScreen(label);
+  return ReadTextLine(kWholeLine);
+}
+
+std::string PromptAt(uint8_t column, uint8_t row, std::string_view label) {
+  std::string answer;
+  while (answer.empty()) answer = ReadTextAt(column, row, kPromptBlanks, label);
+  return (std::string(label) + answer).substr(0, kWholeLine);
 }
 
 void ResetFieldInput() {

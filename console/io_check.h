@@ -26,10 +26,11 @@ extern uint16_t IoStatus;
 // Returns when IoStatus is 0; otherwise writes "Runtime error NNN at
 // XXXX:XXXX." at the cursor and ends the program with IoStatus as exit code.
 // The location names the place of the call, the same every time it fails.
+// Can stop the program.
 void CheckIo(CheckPlace where = Here());
 
 // The outcome of one file operation: its error number, 0 for success, goes to
-// IoStatus and is checked at once.
+// IoStatus and is checked at once. Can stop the program.
 void CheckResult(uint16_t error, CheckPlace where = Here());
 
 // The location text of a check: the source file's number and the line, as

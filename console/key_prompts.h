@@ -17,12 +17,15 @@ KeySet MakeKeySet(std::initializer_list<unsigned char> members);
 extern const KeySet YesNoKeys;
 
 // The first key read that is in `keys`; others are dropped without a sign.
+// Can stop the program.
 int GetKeyInSet(KeySet keys);
 
-// "Press any key to continue", erased once a key is in.
+// "Press any key to continue", erased once a key is in. Can stop the
+// program.
 void WaitAnyKey();
 
-// Asks `prompt`, erases it once answered, and says whether the answer was yes.
+// Asks `prompt`, erases it once answered, and says whether the answer was
+// yes. Can stop the program.
 bool AskYesNo(std::string_view prompt);
 
 #endif  // VELMORA_CONSOLE_KEY_PROMPTS_H_

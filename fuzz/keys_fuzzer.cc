@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/platform/key_chars.h"
 #include "console/platform/key_decoder.h"
 #include "console/platform/screen_model.h"
 #include "fuzz/fuzz_check.h"
@@ -186,7 +187,7 @@ void CheckDecoder(std::string_view input) {
       Require(keys.size() > from && keys[from] == kKeyBreak, "Ctrl-C is not the break key");
     }
     for (size_t i = from; i < keys.size(); ++i) {
-      if (keys[i] == 27) {  // no scan code is 27
+      if (keys[i] == kKeyEsc) {  // no scan code is 27
         Require(i == from && lone_esc_before, "an Esc with more bytes in its burst came out alone");
       }
     }
@@ -206,7 +207,7 @@ void CheckDecoder(std::string_view input) {
     DecodeTimePassed(decoder, ms, keys);
     if (wait_over) Require(!DecoderPending(decoder), "something is pending after the wait");
     if (lone_esc && wait_over) {
-      Require(keys.size() == from + 1 && keys.back() == 27,
+      Require(keys.size() == from + 1 && keys.back() == kKeyEsc,
               "a lone Esc is not key 27 after the wait");
     }
     if (!DecoderPending(decoder)) grammar = Grammar();

@@ -2,6 +2,7 @@
 #ifndef VELMORA_SCREENS_ADD_RECORDS_H_
 #define VELMORA_SCREENS_ADD_RECORDS_H_
 
+// Can stop the program.
 void AddRecords();
 
 #endif  // VELMORA_SCREENS_ADD_RECORDS_H_

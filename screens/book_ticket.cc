@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr size_t kMaxText = 255;
-
 // Typed answers hold no control bytes, but a destination read from a damaged
 // or foreign base may: in the log a CR or LF would break the ticket's lines
 // and a Ctrl-Z would let the next booking cut this ticket off. They are
@@ -24,18 +22,6 @@ std::string LogLineText(std::string text) {
 }
 
 }  // namespace
-
-std::string PromptAt(uint8_t column, uint8_t row, std::string_view label) {
-  std::string answer;
-  while (answer.empty()) {
-    MoveCursor(column, row);
-    WriteScreen(RepeatChar(' ', 25));
-    MoveCursor(column, row);
-    WriteScreen(label);
-    answer = ReadTextLine(kMaxText);
-  }
-  return (std::string(label) + answer).substr(0, kMaxText);
-}
 
 void WriteTicket(TrainRecord train) {
   ClearScreen();

@@ -3,20 +3,14 @@
 #ifndef VELMORA_SCREENS_BOOK_TICKET_H_
 #define VELMORA_SCREENS_BOOK_TICKET_H_
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
 #include "trains/train_record.h"
 
+// Asks for a train number under the menu and books a seat on that train.
+// Can stop the program.
 void BookTicket();
 
 // The "Personal data" screen: asks for the passenger and adds the ticket to
-// the log, whole, once all three answers are in.
+// the log, whole, once all three answers are in. Can stop the program.
 void WriteTicket(TrainRecord train);
-
-// A labelled field at `column`, `row`, asked again in place until the answer
-// is not empty. Gives the label and the answer, at most 255 characters.
-std::string PromptAt(uint8_t column, uint8_t row, std::string_view label);
 
 #endif  // VELMORA_SCREENS_BOOK_TICKET_H_

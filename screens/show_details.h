@@ -2,6 +2,7 @@
 #ifndef VELMORA_SCREENS_SHOW_DETAILS_H_
 #define VELMORA_SCREENS_SHOW_DETAILS_H_
 
+// Can stop the program.
 void ShowDetails();
 
 #endif  // VELMORA_SCREENS_SHOW_DETAILS_H_

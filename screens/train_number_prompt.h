@@ -6,7 +6,7 @@
 
 // Asks for a train number one empty line under the menu and finds the first
 // train carrying it. When there is none, says so under the prompt and gives
-// kNoTrain.
+// kNoTrain. Can stop the program.
 TrainIndex AskForTrain();
 
 #endif  // VELMORA_SCREENS_TRAIN_NUMBER_PROMPT_H_

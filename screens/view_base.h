@@ -8,6 +8,7 @@
 
 #include "trains/train_record.h"
 
+// Can stop the program.
 void ViewBase();
 
 // `text` filled out with blanks on the right, or cut, to exactly `width`.

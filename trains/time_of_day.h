@@ -1,4 +1,5 @@
-// Hours and minutes in two bytes: travel times, departures and arrivals.
+// Hours and minutes in two bytes: travel times, departures and arrivals,
+// and the field in which they are typed.
 #ifndef VELMORA_TRAINS_TIME_OF_DAY_H_
 #define VELMORA_TRAINS_TIME_OF_DAY_H_
 
@@ -23,7 +24,9 @@ void WrapTime(TimeOfDay& t);
 TimeOfDay ArrivalTime(TimeOfDay travel, TimeOfDay depart);
 
 // A field where the operator types h:m at the cursor, asked again at the
-// same place until both parts convert; `t` ends up wrapped.
+// same place until both parts convert; `t` ends up wrapped. In
+// time_field.cc: the field reads the console, the arithmetic above does not.
+// Can stop the program.
 void ReadTimeField(TimeOfDay& t);
 
 #endif  // VELMORA_TRAINS_TIME_OF_DAY_H_

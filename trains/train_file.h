@@ -19,11 +19,15 @@ extern NamedFile TrainFile;
 using TrainIndex = int32_t;
 inline constexpr TrainIndex kNoTrain = -1;
 
+// Binds TrainFile, closed, to kovra.dat in the current folder.
 void BindTrainFile();
+
+// The operations on TrainFile, each checked. Can stop the program.
 void OpenTrainFile(CheckPlace where = Here());
 void CreateTrainFile(CheckPlace where = Here());
 // Opens `file` positioned after its last whole record, so the next write
-// adds a record (over a cut-short one, if the file ends in one).
+// adds a record (over a cut-short one, if the file ends in one). Can stop
+// the program.
 void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where = Here());
 TrainIndex TrainCount(CheckPlace where = Here());
 void SeekTrain(TrainIndex index, CheckPlace where = Here());
@@ -33,11 +37,11 @@ bool TrainFileAtEnd(CheckPlace where = Here());
 void CloseTrainFile(CheckPlace where = Here());
 
 // The index of the first record carrying `number`, or kNoTrain. Opens and
-// closes the file itself.
+// closes the file itself. Can stop the program.
 TrainIndex FindTrain(uint16_t number);
 
 // Opens the file and reads the record at `index` into `record`; the file
-// stays open, positioned behind it.
+// stays open, positioned behind it. Can stop the program.
 void OpenTrainAt(TrainIndex index, TrainRecord& record);
 
 #endif  // VELMORA_TRAINS_TRAIN_FILE_H_

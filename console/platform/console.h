@@ -9,8 +9,17 @@
 #include "console/platform/console_device.h"
 #include "console/platform/screen_model.h"
 
-// Thrown to end the program at once, by the break key or the failure stop;
-// only the program's entry and the tests catch it.
+// Thrown to end the program at once, by the break key or the failure stop.
+// Only the program's entry, the tests, the fuzzers and the benchmarks catch
+// it, by its type, never with catch (...). Nothing on its way cleans up:
+// what a stop leaves open, the end of the process closes, or the start of
+// the next run.
+//
+// Every function that can throw it, itself or through what it calls, says
+// so in its comment with "Can stop the program.": each one that writes to
+// the screen, waits for a key or reads one (a break that is the next key,
+// or keys that have run out, stop the program there), and each one that
+// checks an operation (a failure stops it at its check).
 struct ProgramStop {
   int exit_code;
 };
@@ -24,30 +33,33 @@ int CursorColumn();
 int CursorRow();
 
 // True when a key waits to be read, one pressed that gives no character
-// included; never waits.
+// included; never waits. Can stop the program.
 bool KeyWaiting();
 
-// Waits until a key waits to be read, without taking it.
+// Waits until a key waits to be read, without taking it. Can stop the
+// program.
 void AwaitKey();
 
 // Waits for a key character and takes it, with no echo: 0..255, an extended
 // key as a zero and then its scan code. Keys that give no character are
-// dropped on the way.
+// dropped on the way. Can stop the program.
 int NextKeyChar();
 
 // Waits for a key and takes it, whatever it is: one character, of an
-// extended key its zero only, or a key that gives no character.
+// extended key its zero only, or a key that gives no character. Can stop
+// the program.
 void DropKey();
 
 // One write to the screen, shown when it returns. Returns 0, or the error
-// number of the device's first failed write.
+// number of the device's first failed write. Can stop the program.
 int ConsoleOut(std::string_view text);
 
 // Takes one line typed at the keyboard into `line`, ended by CR LF, echoing
-// as it goes. Returns 0, or the error number of a failed echo.
+// as it goes. Returns 0, or the error number of a failed echo. Can stop the
+// program.
 int ConsoleIn(std::string& line);
 
-// Ends the program as the break key does, with the "^C" shown.
+// Stops the program as the break key does, with the "^C" shown.
 [[noreturn]] void BreakStop();
 
 // Puts `text` on the screen when the program is about to end, whatever the

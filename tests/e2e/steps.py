@@ -14,6 +14,13 @@ MENU = [
     "4. Booking",
     "0. Exit",
 ]
+# Where the menu leaves the cursor: a screen chosen from the menu starts on
+# this row, and a failure report or the ^C of a break under the menu shows
+# on it.
+ROW_UNDER_MENU = len(MENU) + 1
+# One empty row further down: the train number prompt of the details and
+# booking screens, and the pause after the list of an empty base.
+PROMPT_ROW_UNDER_MENU = ROW_UNDER_MENU + 1
 PAUSE = "Press any key to continue"
 TRAIN_NUMBER_PROMPT = "Enter train number: "
 
@@ -41,10 +48,16 @@ def fill(terminal, fields, answers):
     return terminal.wait_for(prompt, row)
 
 
+def at_train_number(terminal, menu_key):
+    """From the menu, chooses details (3) or booking (4) and waits at its
+    train number field."""
+    terminal.type(menu_key)
+    terminal.wait_for(TRAIN_NUMBER_PROMPT, row=PROMPT_ROW_UNDER_MENU)
+
+
 def ask_for_train(terminal, menu_key, number):
     """From the menu, chooses details (3) or booking (4) and types the number."""
-    terminal.type(menu_key)
-    terminal.wait_for(TRAIN_NUMBER_PROMPT, row=12)
+    at_train_number(terminal, menu_key)
     terminal.type(number)
     terminal.press("Enter")
 
@@ -57,8 +70,8 @@ def start_booking(terminal, number):
 
 def wait_for_menu_alone(terminal):
     """Waits until the screen shows the menu and nothing else."""
-    return terminal.wait_until(lambda rows: rows[:10] == MENU and rows[10:] == [""] * 15,
-                               "the menu alone")
+    return terminal.wait_until(
+        lambda rows: rows[:len(MENU)] == MENU and not any(rows[len(MENU):]), "the menu alone")
 
 
 def end_pause(terminal):

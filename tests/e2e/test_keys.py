@@ -3,7 +3,8 @@ application keypad, keys that give no character, and line feeds."""
 
 import terminal
 from kovra import MOSCOW_TRAIN, TVER_TRAIN
-from steps import MENU, PAUSE, TRAIN_NUMBER_PROMPT, end_pause, wait_for_menu_alone
+from steps import (MENU, PAUSE, PROMPT_ROW_UNDER_MENU, TRAIN_NUMBER_PROMPT, at_train_number,
+                   wait_for_menu_alone)
 
 ESC = b"\x1b"
 # Each is one key, sent as the terminal sends it: Esc and the key together.
@@ -36,12 +37,6 @@ DETAILS_OF_101 = [
 ]
 
 
-def at_train_number(term):
-    """From the menu, to the train number field of the details screen."""
-    term.type("3")
-    term.wait_for(TRAIN_NUMBER_PROMPT, row=12)
-
-
 class KeysTest(terminal.TerminalTest):
 
     def test_alt_with_a_key_without_alt_code_changes_nothing_at_the_menu(self):
@@ -54,35 +49,35 @@ class KeysTest(terminal.TerminalTest):
             with self.subTest(name):
                 term.send_bytes(key)
         term.type("1")
-        self.assertScreen(term.wait_for(PAUSE, row=12), MENU + ["", PAUSE])
+        self.assertScreen(term.wait_for(PAUSE, row=PROMPT_ROW_UNDER_MENU), MENU + ["", PAUSE])
 
     def test_alt_with_a_key_without_alt_code_keeps_the_typed_field(self):
         self.write_file("kovra.dat", MOSCOW_TRAIN + TVER_TRAIN)
         term = self.start()
-        at_train_number(term)
+        at_train_number(term, "3")
         term.type("10")
         for key in ALT_KEYS_WITHOUT_ALT_CODE.values():
             term.send_bytes(key)
         term.type("1")
-        term.wait_for(TRAIN_NUMBER_PROMPT + "101", row=12)
+        term.wait_for(TRAIN_NUMBER_PROMPT + "101", row=PROMPT_ROW_UNDER_MENU)
         term.press("Enter")
-        self.assertScreen(term.wait_for(PAUSE, row=12), DETAILS_OF_101)
+        self.assertScreen(term.wait_for(PAUSE, row=len(DETAILS_OF_101)), DETAILS_OF_101)
 
     def test_keypad_digits_and_enter_at_a_number_field(self):
         self.write_file("kovra.dat", MOSCOW_TRAIN + TVER_TRAIN)
         term = self.start()
-        at_train_number(term)
+        at_train_number(term, "3")
         for digit in (1, 0, 1):
             term.send_bytes(KEYPAD_DIGITS[digit])
-        term.wait_for(TRAIN_NUMBER_PROMPT + "101", row=12)
+        term.wait_for(TRAIN_NUMBER_PROMPT + "101", row=PROMPT_ROW_UNDER_MENU)
         term.send_bytes(KEYPAD_ENTER)
-        self.assertScreen(term.wait_for(PAUSE, row=12), DETAILS_OF_101)
+        self.assertScreen(term.wait_for(PAUSE, row=len(DETAILS_OF_101)), DETAILS_OF_101)
 
     def test_every_keypad_digit_is_typed(self):
         term = self.start()
-        at_train_number(term)
+        at_train_number(term, "3")
         term.send_bytes(b"".join(KEYPAD_DIGITS))
-        term.wait_for(TRAIN_NUMBER_PROMPT + "0123456789", row=12)
+        term.wait_for(TRAIN_NUMBER_PROMPT + "0123456789", row=PROMPT_ROW_UNDER_MENU)
 
     def test_a_key_without_character_ends_the_pause(self):
         keys = [("an unknown function key (F13)", b"\x1b[25~"),
@@ -94,9 +89,10 @@ class KeysTest(terminal.TerminalTest):
         for name, key in keys:
             with self.subTest(name):
                 term.type("1")
-                term.wait_for(PAUSE, row=12)
+                term.wait_for(PAUSE, row=PROMPT_ROW_UNDER_MENU)
                 term.send_bytes(key)
-                term.wait_until(lambda rows: rows[11] == "", "the pause erased")
+                term.wait_until(lambda rows: rows[PROMPT_ROW_UNDER_MENU - 1] == "",
+                                "the pause erased")
         term.type("0")
         self.assertEqual(term.exit_code(), 0)
 
@@ -106,7 +102,7 @@ class KeysTest(terminal.TerminalTest):
         self.write_file("kovra.dat", b"")
         term = self.start()
         term.type("1")
-        term.wait_for(PAUSE, row=12)
+        term.wait_for(PAUSE, row=PROMPT_ROW_UNDER_MENU)
         term.send_bytes(b"\x1b[I")
         term.send_bytes(b"\x1b[O")
         term.send_bytes(b"\x1b[M\x23\x30\x21")
@@ -122,12 +118,12 @@ class KeysTest(terminal.TerminalTest):
         # later ends the pause as Enter does.
         self.write_file("kovra.dat", MOSCOW_TRAIN + TVER_TRAIN)
         term = self.start()
-        at_train_number(term)
+        at_train_number(term, "3")
         term.type("101")
         term.press("Enter")
-        term.wait_for(PAUSE, row=12)
+        term.wait_for(PAUSE, row=len(DETAILS_OF_101))
         term.send_bytes(b"\n")
-        term.wait_until(lambda rows: rows[:10] == MENU and rows[11] == "", "the menu again")
+        wait_for_menu_alone(term)
 
 
 if __name__ == "__main__":

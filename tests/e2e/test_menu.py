@@ -3,16 +3,10 @@
 import signal
 
 import terminal
-from steps import MENU, PAUSE, TRAIN_NUMBER_PROMPT, end_pause, runtime_error
+from steps import (MENU, PAUSE, PROMPT_ROW_UNDER_MENU, ROW_UNDER_MENU, TRAIN_NUMBER_PROMPT,
+                   ask_for_train, end_pause, runtime_error)
 
 PAUSE_UNDER_MENU = MENU + ["", PAUSE]  # menu key 1 on an empty kovra.dat
-
-
-def choose_details_with_text(term):
-    term.type("3")
-    term.wait_for(TRAIN_NUMBER_PROMPT, row=12)
-    term.type("abc")
-    term.press("Enter")
 
 
 class MenuTest(terminal.TerminalTest):
@@ -21,7 +15,7 @@ class MenuTest(terminal.TerminalTest):
         term = self.launch()
         rows = term.wait_for(MENU[-1], row=len(MENU))
         self.assertScreen(rows, MENU)
-        self.assertEqual(term.cursor(), (1, 11))
+        self.assertEqual(term.cursor(), (1, ROW_UNDER_MENU))
 
     def test_keys_outside_the_menu_change_nothing(self):
         # Each case is followed by menu key 1 on an empty base, whose pause
@@ -41,7 +35,8 @@ class MenuTest(terminal.TerminalTest):
                 term = self.start()
                 keys(term)
                 term.type("1")
-                self.assertScreen(term.wait_for(PAUSE, row=12), PAUSE_UNDER_MENU)
+                self.assertScreen(term.wait_for(PAUSE, row=PROMPT_ROW_UNDER_MENU),
+                                  PAUSE_UNDER_MENU)
                 term.close()
 
     def test_arrow_key_ends_the_pause_and_its_scan_code_is_dropped(self):
@@ -50,11 +45,11 @@ class MenuTest(terminal.TerminalTest):
         self.write_file("kovra.dat", b"")
         term = self.start()
         term.type("1")
-        term.wait_for(PAUSE, row=12)
+        term.wait_for(PAUSE, row=PROMPT_ROW_UNDER_MENU)
         term.press("Up")
-        term.wait_until(lambda rows: rows[11] == "", "the pause erased")
+        term.wait_until(lambda rows: rows[PROMPT_ROW_UNDER_MENU - 1] == "", "the pause erased")
         term.type("1")
-        self.assertScreen(term.wait_for(PAUSE, row=12), PAUSE_UNDER_MENU)
+        self.assertScreen(term.wait_for(PAUSE, row=PROMPT_ROW_UNDER_MENU), PAUSE_UNDER_MENU)
         end_pause(term)
         term.type("0")
         self.assertEqual(term.exit_code(), 0)
@@ -66,7 +61,7 @@ class MenuTest(terminal.TerminalTest):
             ("Ctrl-C", lambda term: term.press("C-c"), MENU + ["^C"], 255),
             ("listing without kovra.dat", lambda term: term.type("1"),
              MENU + [runtime_error(2)], 2),
-            ("a number field given abc", choose_details_with_text,
+            ("a number field given abc", lambda term: ask_for_train(term, "3", "abc"),
              MENU + ["", TRAIN_NUMBER_PROMPT + "abc", runtime_error(106)], 106),
         ]
         for name, action, expected_screen, expected_code in cases:
@@ -90,13 +85,11 @@ class MenuTest(terminal.TerminalTest):
     def test_small_window_asks_for_more_and_is_redrawn_on_resize(self):
         notice = "Please make this window at least 80 columns"
         term = self.start()
-        term.wait_for("0. Exit", row=10)
         term.resize(60, 20)
         term.wait_for(notice, row=1)
         term.type("5")  # read and dropped while the window is small
         term.resize(80, 25)
-        term.wait_for("0. Exit", row=10)
-        self.assertScreen(term.screen(), MENU)
+        self.assertScreen(term.wait_for(MENU[-1], row=len(MENU)), MENU)
         term.resize(79, 25)
         term.wait_for(notice, row=1)
         term.type("0")

@@ -85,8 +85,8 @@ class ScreensTest(terminal.TerminalTest):
         self.write_file("kovra.dat", MOSCOW_TRAIN + TVER_TRAIN)
         term = self.start()
         ask_for_train(term, "3", "8")
-        self.assertScreen(term.wait_for(PAUSE, row=15), MENU + [
-            "", TRAIN_NUMBER_PROMPT + "8", "Sorry, no such train", "", PAUSE])
+        expected = MENU + ["", TRAIN_NUMBER_PROMPT + "8", "Sorry, no such train", "", PAUSE]
+        self.assertScreen(term.wait_for(PAUSE, row=len(expected)), expected)
 
     def test_booking_logs_the_ticket_and_takes_a_seat(self):
         self.write_file("kovra.dat", MOSCOW_TRAIN + TVER_TRAIN)

@@ -11,7 +11,8 @@ import time
 
 import terminal
 from kovra import TVER_TRAIN
-from steps import ENTRY_FIELDS, MENU, PAUSE, TRAIN_NUMBER_PROMPT, fill
+from steps import (ENTRY_FIELDS, MENU, PAUSE, PROMPT_ROW_UNDER_MENU, TRAIN_NUMBER_PROMPT,
+                   at_train_number, end_pause, fill)
 
 FOREGROUND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "foreground.py")
 # The program as a job-control shell runs it, in the foreground group of
@@ -62,11 +63,10 @@ class WindowTest(terminal.TerminalTest):
         self.write_file("kovra.dat", TVER_TRAIN)
         term = self.start()
         term.resize(80, 24)
-        term.type("3")
-        term.wait_for(TRAIN_NUMBER_PROMPT, row=12)
+        at_train_number(term, "3")
         # Enter alone keeps the field waiting one row further down, until
         # the cursor is on row 25 of the screen.
-        for _ in range(12):
+        for _ in range(24 - PROMPT_ROW_UNDER_MENU):
             term.press("Enter")
         rows = term.wait_until(lambda rows: term.cursor() == (1, 24), "the cursor on row 24")
         self.assertScreen(rows, MENU + ["", TRAIN_NUMBER_PROMPT])
@@ -87,8 +87,7 @@ class WindowTest(terminal.TerminalTest):
         term.wait_for("Please make this window at least 80 columns", row=1)
         term.resize(80, 25)
         term.wait_for(PAUSE, row=12)
-        term.press("Space")
-        term.wait_until(lambda rows: rows[:10] == MENU and rows[11] == "", "the menu again")
+        end_pause(term)
         term.type("0")
         self.assertEqual(term.exit_code(), 0)
         self.assertEqual(term.modes_after(), term.modes_before())

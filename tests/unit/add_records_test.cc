@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "console/platform/console.h"
+#include "console/platform/key_chars.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
 #include "trains/train_file.h"
@@ -34,7 +35,10 @@ TEST_F(AddRecordsTest, OneTrainScreenAndItsBytes) {
 }
 
 TEST_F(AddRecordsTest, NoEndsAndClosesEnterGoesOn) {
-  device.Type(TrainKeys("1", "A") + "\r" + TrainKeys("-1", "B") + "\x1b");
+  device.Type(TrainKeys("1", "A"));
+  device.Press(kKeyEnter);
+  device.Type(TrainKeys("-1", "B"));
+  device.Press(kKeyEsc);
   EXPECT_EQ(Run(AddRecords), kReturned);
   EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1, "A"), MakeTrain(65535, "B")}));
   EXPECT_LT(TrainFile.file.fd, 0);

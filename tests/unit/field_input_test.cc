@@ -7,6 +7,7 @@
 #include "console/io_check.h"
 #include "console/output.h"
 #include "console/platform/console.h"
+#include "console/platform/key_chars.h"
 #include "console/platform/key_decoder.h"
 #include "tests/unit/console_fixture.h"
 
@@ -144,9 +145,11 @@ TEST_F(FieldInputTest, TextFieldCutsKeepsBlanksAndTakesEnterAlone) {
 
 TEST_F(FieldInputTest, LineEditorKeeps126CharactersAndEditsThem) {
   device.Type(std::string(130, 'x') + "\r");
-  device.Type(
-      "ab\bc\x1b"
-      "de\r");
+  device.Type("ab");
+  device.Press(kKeyBackspace);
+  device.Type("c");
+  device.Press(kKeyEsc);
+  device.Type("de\r");
   device.PressExtended(75);  // an arrow key types nothing
   device.Type("f\r");
   std::string first, second, third;
@@ -159,6 +162,28 @@ TEST_F(FieldInputTest, LineEditorKeeps126CharactersAndEditsThem) {
   EXPECT_EQ(first, std::string(126, 'x'));
   EXPECT_EQ(second, "de");
   EXPECT_EQ(third, "f");
+}
+
+TEST_F(FieldInputTest, PromptAtAsksAgainInPlaceUntilAnswered) {
+  WriteScreen("\r\n" + std::string(30, 'x'));  // what row 2 held before
+  device.Type("\r  \r");
+  std::string text;
+  EXPECT_EQ(Run([&] { text = PromptAt(3, 2, "Label: "); }), kReturned);
+  EXPECT_EQ(text, "Label:   ");
+  // 25 blanks from column 3 on clear what stood there; the rest stays. The
+  // empty answer's Enter left nothing on row 3.
+  EXPECT_EQ(Row(2), "xxLabel:   " + std::string(16, ' ') + "xxx");
+  EXPECT_EQ(Row(3), "");
+  EXPECT_EQ(device.shown.row, 3);
+  EXPECT_EQ(device.shown.column, 1);
+}
+
+TEST_F(FieldInputTest, PromptAtCutsLabelAndAnswerTo255) {
+  const std::string label(200, 'L');
+  device.Type(std::string(100, 'a') + "\r");
+  std::string text;
+  EXPECT_EQ(Run([&] { text = PromptAt(1, 1, label); }), kReturned);
+  EXPECT_EQ(text, label + std::string(55, 'a'));
 }
 
 TEST_F(FieldInputTest, ParseNumberTakesLeadingBlanksOnly) {

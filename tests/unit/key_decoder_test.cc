@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/platform/key_chars.h"
+
 namespace {
 
 using Keys = std::vector<int>;
@@ -37,16 +39,20 @@ TEST_P(CompleteInputTest, GivesTheKeysAtOnce) {
 
 const DecodeCase kTextCases[] = {
     {"ascii", "aZ0 ~", {'a', 'Z', '0', ' ', '~'}},
-    {"cr", "\r", {13}},
-    {"lf", "\n", {13}},
-    {"crlf is one enter", "a\r\nb", {'a', 13, 'b'}},
-    {"only the lf right after cr goes", "\r\n\n\r\r\n", {13, 13, 13, 13}},
-    {"lf then cr are two", "\n\r", {13, 13}},
-    {"backspace and delete", "\x7f\x08", {8, 8}},
+    {"cr", "\r", {kKeyEnter}},
+    {"lf", "\n", {kKeyEnter}},
+    {"crlf is one enter", "a\r\nb", {'a', kKeyEnter, 'b'}},
+    {"only the lf right after cr goes",
+     "\r\n\n\r\r\n",
+     {kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter}},
+    {"lf then cr are two", "\n\r", {kKeyEnter, kKeyEnter}},
+    {"backspace and delete", "\x7f\x08", {kKeyBackspace, kKeyBackspace}},
     {"ctrl-c is break", "\x03", {kKeyBreak}},
     {"other controls", "\t\x1a\x01\x1f", {9, 26, 1, 31}},
     {"nul is a key without character", std::string("\0a\0", 3), {kNoChar, 'a', kNoChar}},
-    {"cyrillic en and te", "НнТт", {141, 173, 146, 226}},
+    {"cyrillic en and te",
+     "НнТт",
+     {kKeyCyrillicCapitalEn, kKeyCyrillicSmallEn, kKeyCyrillicCapitalTe, kKeyCyrillicSmallTe}},
     {"yo", "Ёё", {240, 241}},
     {"graphics and signs", "░╬№\u00a0", {176, 206, 252, 255}},
     {"outside the code page", "€xä☺😀", {kNoChar, 'x', kNoChar, kNoChar, kNoChar}},
@@ -55,7 +61,7 @@ const DecodeCase kTextCases[] = {
      "\xc0\xc1\xf5\xffx",
      {kNoChar, kNoChar, kNoChar, kNoChar, 'x'}},
     {"truncated by ascii", "\xd0x\xe2\x82y", {kNoChar, 'x', kNoChar, 'y'}},
-    {"truncated by a lead", "\xd0\xd0\x9d", {kNoChar, 141}},
+    {"truncated by a lead", "\xd0\xd0\x9d", {kNoChar, kKeyCyrillicCapitalEn}},
     {"truncated by esc", "\xd0\x1b[A", {kNoChar, 0, 72}},
     {"overlong",
      "\xc0\x80\xe0\x90\x90\xf0\x80\x90\x90z",
@@ -123,7 +129,7 @@ const DecodeCase kKeypadCases[] = {
     {"digits",
      "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
      {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
-    {"enter", "\x1bOM", {13}},
+    {"enter", "\x1bOM", {kKeyEnter}},
     {"signs", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX", {'*', '+', ',', '-', '.', '/', '='}},
     {"alt with a keypad key", "\x1b\x1bOq\x1b\x1bOM", {0, 120, kNoChar}},
 };
@@ -143,7 +149,7 @@ const DecodeCase kAltCases[] = {
     {"the key after alt+backspace is its own",
      "\x1b\x7f"
      "a\r",
-     {kNoChar, 'a', 13}},
+     {kNoChar, 'a', kKeyEnter}},
     {"alt+esc", "\x1b\x1bx", {kNoChar, 'x'}},
 };
 INSTANTIATE_TEST_SUITE_P(Alt, CompleteInputTest, ::testing::ValuesIn(kAltCases));
@@ -185,9 +191,9 @@ const DecodeCase kBrokenCases[] = {
     {"unknown ss3", "\x1bOza\x1bO~b", {kNoChar, 'a', kNoChar, 'b'}},
     {"ss3 with parameters", "\x1bO2Pa\x1bO1;5Ab", {kNoChar, 'a', kNoChar, 'b'}},
     {"broken by esc", "\x1b[1\x1b[A", {0, 72}},
-    {"broken by enter", "\x1b[1;\r\x1bO\r", {13, 13}},
+    {"broken by enter", "\x1b[1;\r\x1bO\r", {kKeyEnter, kKeyEnter}},
     {"broken by break", "\x1b[\x03", {kKeyBreak}},
-    {"broken by utf-8", "\x1b[1Н", {141}},
+    {"broken by utf-8", "\x1b[1Н", {kKeyCyrillicCapitalEn}},
     {"runaway",
      "\x1b[" + std::string(40, '0') + "5~a\x1b[" + std::string(40, '0') + "1;5Ab",
      {'a', 'b'}},
@@ -236,8 +242,8 @@ TEST_P(UnfinishedInputTest, WaitSettlesItAndTheNextKeyIsItsOwn) {
 }
 
 const DecodeCase kUnfinishedCases[] = {
-    {"lone esc", "\x1b", {27}},
-    {"esc after a key", "a\x1b", {'a', 27}},
+    {"lone esc", "\x1b", {kKeyEsc}},
+    {"esc after a key", "a\x1b", {'a', kKeyEsc}},
     {"esc O is alt+o", "\x1bO", {0, 24}},
     {"esc [ is alt+[, with no character", "\x1b[", {kNoChar}},
     {"esc esc is alt+esc", "\x1b\x1b", {kNoChar}},
@@ -262,7 +268,7 @@ TEST(EscWaitTest, EscIsAKeyOnlyAfterTheWholeWait) {
   EXPECT_TRUE(keys.empty());
   EXPECT_TRUE(DecoderPending(decoder));
   DecodeTimePassed(decoder, 1, keys);
-  EXPECT_EQ(keys, Keys{27});
+  EXPECT_EQ(keys, Keys{kKeyEsc});
 }
 
 TEST(EscWaitTest, BytesWithinTheWaitStillFormAKey) {
@@ -303,22 +309,22 @@ TEST_P(BurstsTest, GivesTheKeys) {
 }
 
 const BurstsCase kBurstsCases[] = {
-    {"esc, then enter", {"\x1b", "\r"}, {27, 13}},
+    {"esc, then enter", {"\x1b", "\r"}, {kKeyEsc, kKeyEnter}},
     {"esc, then signs and controls",
      {"\x1b", "!", "\x1b", "\t", "\x1b", "\x7f"},
-     {27, '!', 27, 9, 27, 8}},
-    {"esc, then a cyrillic letter", {"\x1b", "Н"}, {27, 141}},
-    {"esc, then an arrow", {"\x1b", "\x1b[A"}, {27, 0, 72}},
-    {"esc, then the break key", {"\x1b", "\x03"}, {27, kKeyBreak}},
+     {kKeyEsc, '!', kKeyEsc, 9, kKeyEsc, kKeyBackspace}},
+    {"esc, then a cyrillic letter", {"\x1b", "Н"}, {kKeyEsc, kKeyCyrillicCapitalEn}},
+    {"esc, then an arrow", {"\x1b", "\x1b[A"}, {kKeyEsc, 0, 72}},
+    {"esc, then the break key", {"\x1b", "\x03"}, {kKeyEsc, kKeyBreak}},
     {"a sequence in pieces", {"\x1b", "[", "1;5", "A"}, {0, 141}},
     {"alt+letter in pieces", {"\x1b", "x"}, {0, 45}},
     {"alt with a sequence in pieces", {"\x1b\x1b", "[A"}, {0, 152}},
     {"a keypad key in pieces", {"\x1bO", "q"}, {'1'}},
     {"a mouse report in pieces", {"\x1b[M", " !", "\"x"}, {'x'}},
-    {"a utf-8 character in pieces", {"\xd0", "\x9d"}, {141}},
-    {"lf in a later burst is a key", {"\r", "\n"}, {13, 13}},
-    {"cr lf, then lf alone", {"a\r\n", "\n"}, {'a', 13, 13}},
-    {"alt+enter, then lf alone", {"\x1b\r", "\n"}, {kNoChar, 13}},
+    {"a utf-8 character in pieces", {"\xd0", "\x9d"}, {kKeyCyrillicCapitalEn}},
+    {"lf in a later burst is a key", {"\r", "\n"}, {kKeyEnter, kKeyEnter}},
+    {"cr lf, then lf alone", {"a\r\n", "\n"}, {'a', kKeyEnter, kKeyEnter}},
+    {"alt+enter, then lf alone", {"\x1b\r", "\n"}, {kNoChar, kKeyEnter}},
 };
 INSTANTIATE_TEST_SUITE_P(Pieces, BurstsTest, ::testing::ValuesIn(kBurstsCases));
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/output.h"
 #include "console/platform/console.h"
 #include "console/platform/key_chars.h"
@@ -23,18 +25,22 @@ TEST_F(KeyPromptsTest, GetKeyInSetDropsOtherKeysAndBothHalvesOfAnExtendedKey) {
 }
 
 TEST_F(KeyPromptsTest, AskYesNoTakesOnlyItsTenKeys) {
-  struct {
-    int key;
+  const struct {
     bool yes;
-  } answers[] = {{13, true},  {'Y', true},  {'y', true},  {141, true},  {173, true},
-                 {27, false}, {'N', false}, {'n', false}, {146, false}, {226, false}};
-  for (auto answer : answers) {
-    device.Type("a\x8e\xae\x89");  // a, Cyrillic O, o and Y are no answer
-    device.Press(answer.key);
-    bool yes = !answer.yes;
-    EXPECT_EQ(Run([&] { yes = AskYesNo("Sure? "); }), kReturned);
-    EXPECT_EQ(yes, answer.yes) << answer.key;
-    EXPECT_EQ(device.keys_left(), 0u);
+    std::vector<int> keys;
+  } answers[] = {
+      {true, {kKeyEnter, 'Y', 'y', kKeyCyrillicCapitalEn, kKeyCyrillicSmallEn}},
+      {false, {kKeyEsc, 'N', 'n', kKeyCyrillicCapitalTe, kKeyCyrillicSmallTe}},
+  };
+  for (const auto& answer : answers) {
+    for (int key : answer.keys) {
+      device.Type("a\x8e\xae\x89");  // a, Cyrillic O, o and Y are no answer
+      device.Press(key);
+      bool yes = !answer.yes;
+      EXPECT_EQ(Run([&] { yes = AskYesNo("Sure? "); }), kReturned);
+      EXPECT_EQ(yes, answer.yes) << key;
+      EXPECT_EQ(device.keys_left(), 0u);
+    }
   }
 }
 
@@ -58,7 +64,7 @@ TEST_F(KeyPromptsTest, AskYesNoErasesTheRowsItsLineBreaksReached) {
 
 TEST_F(KeyPromptsTest, EmptyQuestionStillWritesItsLineEnd) {
   WriteScreen("abc");
-  device.Press(13);
+  device.Press(kKeyEnter);
   EXPECT_EQ(Run([] { EXPECT_TRUE(AskYesNo("")); }), kReturned);
   EXPECT_EQ(Row(1), "abc");
   EXPECT_EQ(device.shown.row, 2);  // the line end was written
@@ -128,9 +134,13 @@ using LineEditorTest = ConsoleTest;
 
 TEST_F(LineEditorTest, BackspaceAndEscEraseTheirEcho) {
   WriteScreen("> ");
-  device.Type(
-      "abc\b\bx\x1b"
-      "yz\b");
+  device.Type("abc");
+  device.Press(kKeyBackspace);
+  device.Press(kKeyBackspace);
+  device.Type("x");
+  device.Press(kKeyEsc);
+  device.Type("yz");
+  device.Press(kKeyBackspace);
   EXPECT_EQ(Run([] {
               std::string line;
               ConsoleIn(line);
@@ -142,7 +152,9 @@ TEST_F(LineEditorTest, BackspaceAndEscEraseTheirEcho) {
 
 TEST_F(LineEditorTest, BackspaceTakesBackAWrappedCharacter) {
   MoveCursor(79, 1);
-  device.Type("ab\b\b");
+  device.Type("ab");
+  device.Press(kKeyBackspace);
+  device.Press(kKeyBackspace);
   EXPECT_EQ(Run([] {
               std::string line;
               ConsoleIn(line);

@@ -1,36 +1,22 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "console/platform/key_chars.h"
 #include "tests/unit/console_fixture.h"
+#include "tests/unit/menu_screen.h"
 
 namespace {
-
-using ::testing::ElementsAre;
-
-const std::vector<std::string> kMenu = {"Velmora v1.0",
-                                        "(c) Velmora ticket office software",
-                                        "",
-                                        "Main menu",
-                                        "",
-                                        "1. View base",
-                                        "2. Add records",
-                                        "3. Details",
-                                        "4. Booking",
-                                        "0. Exit",
-                                        ""};
 
 using MainMenuTest = ConsoleTest;
 
 TEST_F(MainMenuTest, DrawsTitleAndMenuThenWaitsUnderIt) {
   EXPECT_EQ(RunProgram(), 255);  // the keys ran out, as at break
-  EXPECT_EQ(Rows(11), kMenu);
-  EXPECT_EQ(device.shown.row, 11);
+  EXPECT_EQ(Rows(kRowUnderMenu), MenuAnd({""}));
+  EXPECT_EQ(device.shown.row, kRowUnderMenu);
   EXPECT_EQ(device.shown.column, 1);
 }
 
 TEST_F(MainMenuTest, ZeroAndEscSayGoodByeAtOnce) {
-  for (char key : {'0', '\x1b'}) {
+  for (int key : {int{'0'}, kKeyEsc}) {
     device.Press(key);
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(Row(1), "Good bye");
@@ -41,29 +27,31 @@ TEST_F(MainMenuTest, ZeroAndEscSayGoodByeAtOnce) {
 }
 
 TEST_F(MainMenuTest, OtherKeysChangeNothing) {
-  device.Type("56789aZ\r\b \t");
+  device.Type("56789aZ \t");
+  device.Press(kKeyEnter);
+  device.Press(kKeyBackspace);
   device.PressExtended(72);  // up arrow: its scan code "H" is no menu key
   device.Press(0);
   device.Press(59);
   device.Press(kKeyWithoutChar);  // Alt+Backspace, say
   EXPECT_EQ(RunProgram(), 255);
-  EXPECT_EQ(Rows(11), kMenu);
-  EXPECT_EQ(device.shown.row, 11);
+  EXPECT_EQ(Rows(kRowUnderMenu), MenuAnd({""}));
+  EXPECT_EQ(device.shown.row, kRowUnderMenu);
 }
 
 TEST_F(MainMenuTest, BreakShowsCaretCUnderTheMenu) {
   device.Type("7");
   device.Press(kKeyBreak);
   EXPECT_EQ(RunProgram(), 255);
-  EXPECT_EQ(Row(11), "^C");
-  EXPECT_EQ(device.shown.row, 12);
+  EXPECT_EQ(Row(kRowUnderMenu), "^C");
+  EXPECT_EQ(device.shown.row, kRowUnderMenu + 1);
 }
 
 TEST_F(MainMenuTest, KeyAfterThePauseRedrawsTheMenu) {
   WriteFile("kovra.dat", "");
   device.Type("1x");
   EXPECT_EQ(RunProgram(), 255);
-  EXPECT_EQ(Rows(11), kMenu);
+  EXPECT_EQ(Rows(kRowUnderMenu), MenuAnd({""}));
 }
 
 }  // namespace

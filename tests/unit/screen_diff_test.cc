@@ -9,6 +9,7 @@
 #include "console/platform/cp866.h"
 #include "tests/support/fewest_bytes.h"
 #include "tests/support/reference_terminal.h"
+#include "tests/unit/menu_screen.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ ScreenModel Written(const std::string& bytes) {
   ScreenWrite(screen, bytes);
   return screen;
 }
-
-const char kMenu[] =
-    "Velmora v1.0\r\n(c) Velmora ticket office software\r\n\r\nMain menu\r\n\r\n1. View base\r\n"
-    "2. Add records\r\n3. Details\r\n4. Booking\r\n0. Exit\r\n";
 
 std::string ListPage() {
   std::string page =
@@ -39,9 +36,9 @@ std::string ListPage() {
 // another, with the corners and the last column among them.
 std::vector<ScreenModel> Screens() {
   std::vector<ScreenModel> screens = {
-      Written(kMenu),
+      Written(MenuText()),
       Written(ListPage()),
-      Written(std::string(kMenu) + "\r\nEnter train number: 101\r\nSorry, no such train\r\n"),
+      Written(MenuText() + "\r\nEnter train number: 101\r\nSorry, no such train\r\n"),
       Written("Enter train info\r\n\r\nNumber:          7\r\nDestination:     \x8c"),
       Written("Train information\r\n\r\nNumber:      101\r\nDestination: Tver\r\n"),
       Written(std::string(80 * 25 - 1, 'x')),
@@ -95,8 +92,8 @@ std::string DrawAndCheck(TerminalPicture& front, const ScreenModel& back,
   EXPECT_TRUE(TerminalApply(terminal, sent)) << "the terminal cannot follow the drawing";
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
-      EXPECT_EQ(terminal.cells[r][c], Cp866Glyph(back.cells[r][c])) << "row " << r + 1
-                                                                    << ", column " << c + 1;
+      EXPECT_EQ(terminal.cells[r][c], Cp866Glyph(back.cells[r][c]))
+          << "row " << r + 1 << ", column " << c + 1;
     }
   }
   EXPECT_EQ(terminal.row, front.shown.row);

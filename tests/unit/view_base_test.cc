@@ -4,6 +4,7 @@
 
 #include "app/main_menu.h"
 #include "tests/unit/console_fixture.h"
+#include "tests/unit/menu_screen.h"
 #include "tests/unit/train_bytes.h"
 
 namespace {
@@ -44,9 +45,7 @@ TEST_F(ViewBaseTest, EmptyBaseWritesOneLineEndUnderTheMenu) {
   WriteFile("kovra.dat", "");
   device.Type("1");
   EXPECT_EQ(RunProgram(), 255);
-  EXPECT_EQ(Row(1), "Velmora v1.0");
-  EXPECT_EQ(Row(11), "");
-  EXPECT_EQ(Row(12), "Press any key to continue");
+  EXPECT_EQ(Rows(kPromptRowUnderMenu), MenuAnd({"", "Press any key to continue"}));
 }
 
 TEST_F(ViewBaseTest, OneTrainPageThenTheMenuPauseOnRow7) {
@@ -96,8 +95,8 @@ TEST_F(ViewBaseTest, ShortLastRecordStopsWith100AfterTheWholeRows) {
 TEST_F(ViewBaseTest, MissingBaseStopsWith2UnderTheMenu) {
   device.Type("1");
   EXPECT_EQ(RunProgram(), 2);
-  EXPECT_EQ(Row(10), "0. Exit");
-  EXPECT_TRUE(Row(11).starts_with("Runtime error 002 at ")) << Row(11);
+  EXPECT_EQ(Rows(kRowUnderMenu - 1), MenuAnd());
+  EXPECT_TRUE(Row(kRowUnderMenu).starts_with("Runtime error 002 at ")) << Row(kRowUnderMenu);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// The field in which the operator types a time as h:m.
+#include <string>
+#include <string_view>
+
+#include "console/field_input.h"
+#include "console/platform/console.h"
+#include "trains/time_of_day.h"
+
+namespace {
+
+// A failed attempt is blanked over this many columns before the next.
+constexpr uint8_t kFieldBlanks = 10;
+// Only the first characters of the line are the time; the rest is dropped.
+constexpr size_t kMaxTimeChars = 5;
+
+// Converts one part of a typed time into `byte`, 0 when it is no number.
+bool ConvertPart(std::string_view part, uint8_t& byte) {
+  ParsedNumber number = ParseNumber(part);
+  byte = static_cast<uint8_t>(number.value);
+  return number.ok;
+}
+
+}  // namespace
+
+void ReadTimeField(TimeOfDay& t) {
+  const int column = CursorColumn();
+  const int row = CursorRow();
+  bool converted = false;
+  while (!converted) {
+    std::string text = ReadTextAt(column, row, kFieldBlanks).substr(0, kMaxTimeChars);
+    size_t colon = text.find(':');
+    std::string_view hour =
+        colon == std::string::npos ? "" : std::string_view(text).substr(0, colon);
+    std::string_view minute = colon == std::string::npos ? std::string_view(text)
+                                                         : std::string_view(text).substr(colon + 1);
+    bool hour_ok = ConvertPart(hour, t.Hour);
+    bool minute_ok = ConvertPart(minute, t.Minute);
+    WrapTime(t);
+    converted = hour_ok && minute_ok;
+  }
+}
