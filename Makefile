@@ -5,7 +5,7 @@
 # alone, `make package` makes and checks the Debian package.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test test-build unit faults package tools
+.PHONY: run build test test-build unit lint faults package tools
 
 build:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
@@ -17,9 +17,20 @@ run: build sample-base
 
 test: test-build
 	@$(MAKE) --no-print-directory tools NEED="tmux:tmux python3:python3"
+	@$(MAKE) --no-print-directory lint
 	@$(MAKE) --no-print-directory package
 	@$(MAKE) --no-print-directory fuzz-check
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
+
+# The C and C++ files as clang-format (.clang-format) has them, and the
+# program's own code as clang-tidy (.clang-tidy) wants it, on the test
+# build's compile commands.
+LINT_FOLDERS := app console trains screens tools
+lint: test-build
+	@$(MAKE) --no-print-directory tools NEED="clang-format:clang-format clang-tidy:clang-tidy"
+	find $(LINT_FOLDERS) tests fuzz bench -name '*.cc' -o -name '*.h' -o -name '*.c' | \
+	  xargs clang-format --dry-run -Werror
+	find $(LINT_FOLDERS) -name '*.cc' | xargs -P $(JOBS) -n 2 clang-tidy -p build-test --quiet
 
 # The unit test binaries of the test build, without the end-to-end, fault
 # injection and fuzz runs: seconds, for the edit-build-test loop.

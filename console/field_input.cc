@@ -72,7 +72,7 @@ ParsedNumber ParseNumber(std::string_view text) {
     magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     if (magnitude > limit) return {};
   }
-  uint32_t bits = static_cast<uint32_t>(magnitude);
+  auto bits = static_cast<uint32_t>(magnitude);
   if (negative) bits = 0u - bits;
   return {static_cast<int32_t>(bits), true};
 }
@@ -91,7 +91,7 @@ uint16_t ReadNumberLine(CheckPlace where) {
     while (end < line.size() && end - position < kMaxTokenChars && !IsSeparator(line[end])) {
       ++end;
     }
-    ParsedNumber number = ParseNumber(std::string_view(line).substr(position, end - position));
+    ParsedNumber number = ParseNumber(std::string_view{line}.substr(position, end - position));
     position = end;
     if (number.ok) {
       value = number.value;

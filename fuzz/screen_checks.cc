@@ -42,8 +42,9 @@ void CheckDrawing(TerminalPicture& front, const ScreenModel& back, bool place_cu
               terminal.past_last_column == front.past_last_column,
           "the drawing's picture of the terminal's cursor is not the terminal's");
   if (place_cursor) {
-    Require(terminal.column == back.column && terminal.row == back.row && !terminal.past_last_column,
-            "the terminal's cursor is not the screen's");
+    Require(
+        terminal.column == back.column && terminal.row == back.row && !terminal.past_last_column,
+        "the terminal's cursor is not the screen's");
   }
   Require(front.known && front.shown.cells == back.cells,
           "the drawing's picture of the terminal is not the screen drawn");

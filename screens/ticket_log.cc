@@ -19,11 +19,11 @@ uint16_t TextEnd(FileHandle& file, int64_t& end) {
   uint16_t error = FileLength(file, end);
   int64_t start = std::max<int64_t>(0, end - kEndMarkWindow);
   std::array<uint8_t, kEndMarkWindow> tail;
-  size_t size = static_cast<size_t>(end - start);
+  auto size = static_cast<size_t>(end - start);
   if (error == 0) error = FileSeek(file, start);
   if (error == 0) error = FileRead(file, tail.data(), size);
   if (error != 0) return error;
-  auto mark = std::find(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(size), kEndMark);
+  auto* mark = std::find(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(size), kEndMark);
   end = start + (mark - tail.begin());
   return 0;
 }

@@ -27,12 +27,11 @@ void ReadTimeField(TimeOfDay& t) {
   const int row = CursorRow();
   bool converted = false;
   while (!converted) {
-    std::string text = ReadTextAt(column, row, kFieldBlanks).substr(0, kMaxTimeChars);
+    std::string line = ReadTextAt(column, row, kFieldBlanks);
+    std::string_view text = std::string_view{line}.substr(0, kMaxTimeChars);
     size_t colon = text.find(':');
-    std::string_view hour =
-        colon == std::string::npos ? "" : std::string_view(text).substr(0, colon);
-    std::string_view minute = colon == std::string::npos ? std::string_view(text)
-                                                         : std::string_view(text).substr(colon + 1);
+    std::string_view hour = colon == std::string_view::npos ? "" : text.substr(0, colon);
+    std::string_view minute = colon == std::string_view::npos ? text : text.substr(colon + 1);
     bool hour_ok = ConvertPart(hour, t.Hour);
     bool minute_ok = ConvertPart(minute, t.Minute);
     WrapTime(t);

@@ -25,8 +25,9 @@ void EraseEchoes(size_t count) {
       --count;
       continue;
     }
-    std::string back(on_row, '\b');
-    ConsoleOut(back + std::string(on_row, ' ') + back);
+    std::string erase(on_row, '\b');
+    erase.append(on_row, ' ').append(on_row, '\b');
+    ConsoleOut(erase);
     count -= on_row;
   }
 }

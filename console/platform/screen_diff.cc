@@ -106,7 +106,7 @@ void Begin(const Drawing& d, Place start, Erased erased, int paid, Step step) {
 // at the end or not; gives the settled state it ends with.
 int Search(const Drawing& d, bool place_cursor) {
   constexpr int kPlaces = kScreenRows * (kScreenColumns + 1);
-  std::bitset<kPlaces * 3> done;
+  std::bitset<static_cast<size_t>(kPlaces) * 3> done;
   settled.clear();
   Place cursor{d.back->row, d.back->column};
   while (!waiting.empty()) {
@@ -114,7 +114,7 @@ int Search(const Drawing& d, bool place_cursor) {
     State state = waiting.back();
     waiting.pop_back();
     if (state.step == kFinish) return state.from;
-    size_t key = static_cast<size_t>(state.order * 3 + state.erased);
+    auto key = static_cast<size_t>(state.order) * 3 + state.erased;
     if (done.test(key)) continue;
     done.set(key);
     int index = static_cast<int>(settled.size());
@@ -156,9 +156,10 @@ int Search(const Drawing& d, bool place_cursor) {
 Place AppendFound(const Drawing& d, Place start, int last, bool place_cursor, std::string& out) {
   std::vector<int> path;
   for (int index = last; index >= 0; index = settled[index].from) path.push_back(index);
+  std::reverse(path.begin(), path.end());
   Place at = start;
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    const State& state = settled[*it];
+  for (int index : path) {
+    const State& state = settled[index];
     switch (state.step) {
       case kErasedFirst: out += kEraseScreen; [[fallthrough]];
       case kStart:

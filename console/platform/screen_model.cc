@@ -53,7 +53,7 @@ void ScreenWrite(ScreenModel& screen, std::string_view bytes) {
     // The cells short of the row's last column are copied at once; a
     // control byte and the last column, where the cursor wraps, go one by
     // one.
-    size_t room = static_cast<size_t>(kScreenColumns - screen.column);
+    auto room = static_cast<size_t>(kScreenColumns - screen.column);
     size_t run = 0;
     while (run < room && at + run < bytes.size() && !is_control(bytes[at + run])) ++run;
     std::copy_n(bytes.data() + at, run, screen.cells[screen.row - 1].data() + screen.column - 1);

@@ -159,13 +159,13 @@ void OnStopSignal(int signal_number) {
   errno = saved_errno;
 }
 
-void OnContinue(int) {
+void OnContinue(int /*signal_number*/) {
   int saved_errno = errno;
   TakeTerminalAgain();
   errno = saved_errno;
 }
 
-void OnResize(int) {
+void OnResize(int /*signal_number*/) {
   int saved_errno = errno;
   resized = true;
   Wake();
