@@ -24,13 +24,13 @@
 #include "bench/peak_memory.h"
 #include "console/platform/console.h"
 #include "console/platform/scripted_device.h"
+#include "screens/pager.h"
 #include "screens/view_base.h"
 #include "trains/train_file.h"
 
 namespace {
 
 constexpr uint16_t kAbsentNumber = 65535;  // no sample train carries it
-constexpr size_t kPageRows = 18;
 
 // The program's state as at start-up, in the folder of the base.
 void EnterBase(size_t records, ScriptedDevice& device) {

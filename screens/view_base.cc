@@ -3,14 +3,13 @@
 #include <iterator>
 
 #include "console/helpers.h"
-#include "console/key_prompts.h"
 #include "console/output.h"
 #include "console/platform/console.h"
+#include "screens/pager.h"
 #include "trains/train_file.h"
 
 namespace {
 
-constexpr uint16_t kPageRows = 18;
 constexpr std::string_view kTitle = "KOVRA.DAT: Train Information";
 constexpr std::string_view kHeading =
     " N | Number |     Dest     | Dist |  Time | Depart | Arrive | Price | Seat ";
@@ -59,19 +58,13 @@ std::string TrainRow(uint16_t counter, const TrainRecord& train) {
 }
 
 void ViewBase() {
-  uint16_t counter = 0;
+  Pager pager{WritePageHead};
   OpenTrainFile();
   while (!TrainFileAtEnd()) {
-    if (counter == 0) WritePageHead();
+    BeginPagedRow(pager);
     TrainRecord train;
     ReadTrain(train);
-    WriteScreen(TrainRow(counter, train) + kLineEnd);
-    if (++counter == kPageRows) {
-      WriteScreen(kLineEnd);
-      WaitAnyKey();
-      ClearScreen();
-      counter = 0;
-    }
+    WritePagedRow(pager, TrainRow(pager.row, train));
   }
   WriteScreen(kLineEnd);
   CloseTrainFile();

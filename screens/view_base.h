@@ -1,4 +1,4 @@
-// Menu item 1: the whole base as a table, 18 trains a page.
+// Menu item 1: the whole base as a table, a page at a time (pager.h).
 #ifndef VELMORA_SCREENS_VIEW_BASE_H_
 #define VELMORA_SCREENS_VIEW_BASE_H_
 

@@ -1,0 +1,21 @@
+#include "screens/pager.h"
+
+#include <string>
+
+#include "console/helpers.h"
+#include "console/key_prompts.h"
+#include "console/output.h"
+#include "console/platform/console.h"
+
+void BeginPagedRow(Pager& pager) {
+  if (pager.row == 0) pager.write_head();
+}
+
+void WritePagedRow(Pager& pager, std::string_view row) {
+  WriteScreen(std::string(row) + kLineEnd);
+  if (++pager.row < kPageRows) return;
+  WriteScreen(kLineEnd);
+  WaitAnyKey();
+  ClearScreen();
+  pager.row = 0;
+}
