@@ -151,9 +151,9 @@ int Search(const Drawing& d, bool place_cursor) {
   return -1;  // never: every state leads on to a finished drawing
 }
 
-// Appends the bytes of the drawing that ends with the settled state `last`
-// and gives where it leaves the cursor.
-Place AppendFound(const Drawing& d, Place start, int last, bool place_cursor, std::string& out) {
+// Appends the bytes of the drawing that ends with the settled state `last`,
+// but for the cursor's last move, and gives where it leaves the cursor.
+Place AppendFound(const Drawing& d, Place start, int last, std::string& out) {
   std::vector<int> path;
   for (int index = last; index >= 0; index = settled[index].from) path.push_back(index);
   std::reverse(path.begin(), path.end());
@@ -171,15 +171,13 @@ Place AppendFound(const Drawing& d, Place start, int last, bool place_cursor, st
     }
     at = PlaceOfOrder(state.order);
   }
-  if (!place_cursor) return at;
-  Move(d, at, {d.back->row, d.back->column}, &out);
-  return {d.back->row, d.back->column};
+  return at;
 }
 
 // The drawing where no cell must become blank: nothing pays for an erase,
 // so the cheapest drawing sends each run of wrong cells, one after the
 // other, with the cheapest move to each. Gives where it leaves the cursor.
-Place DrawWithoutErasing(const Drawing& d, Place start, bool place_cursor, std::string& out) {
+Place DrawWithoutErasing(const Drawing& d, Place start, std::string& out) {
   Place at = start;
   for (Place wrong = NextWrong(d, {1, 1}, kNothing); wrong.column != kRowEnd;) {
     Move(d, at, wrong, &out);
@@ -189,9 +187,7 @@ Place DrawWithoutErasing(const Drawing& d, Place start, bool place_cursor, std::
     wrong = end <= kScreenColumns ? NextWrong(d, at, kNothing)
                                   : NextWrong(d, {wrong.row + 1, 1}, kNothing);
   }
-  if (!place_cursor) return at;
-  Move(d, at, {d.back->row, d.back->column}, &out);
-  return {d.back->row, d.back->column};
+  return at;
 }
 
 }  // namespace
@@ -208,14 +204,19 @@ std::string RenderDiff(TerminalPicture& front, const ScreenModel& back, bool pla
   Drawing d;
   PrepareDrawing(d, front.known ? front.shown : kBlank, back, *front.encoding);
   Place end;
-  if (d.blanked_below[0] == 0 && d.last_blanked[0] == 0) {
-    end = DrawWithoutErasing(d, start, place_cursor, out);
+  if (d.blanked_below[0] == 0) {  // no cell anywhere must become blank
+    end = DrawWithoutErasing(d, start, out);
   } else {
     // Erasing the whole screen first pays when little of it stays.
     waiting.clear();
     Begin(d, start, kNothing, 0, kStart);
     Begin(d, start, kRestOfScreen, sizeof kEraseScreen - 1, kErasedFirst);
-    end = AppendFound(d, start, Search(d, place_cursor), place_cursor, out);
+    end = AppendFound(d, start, Search(d, place_cursor), out);
+  }
+  if (place_cursor) {
+    Place cursor{back.row, back.column};
+    Move(d, end, cursor, &out);
+    end = cursor;
   }
   front.known = true;
   front.shown.cells = back.cells;
