@@ -51,6 +51,8 @@ class DrawingDevice : public ConsoleDevice {
     return 0;
   }
 
+  void Pause(int /*ms*/) override {}  // one window alone never waits
+
   bool Pump(std::deque<int>& keys, bool wait) override {
     if (wait) {
       Send(RenderDiff(front_, screen_, true));

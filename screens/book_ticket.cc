@@ -48,9 +48,15 @@ void WriteTicket(TrainRecord train) {
 void BookTicket() {
   TrainIndex index = AskForTrain();
   if (index != kNoTrain) {
+    // While another window books this train, this one waits here, with the
+    // number typed still in view, and then reads the count as that one left
+    // it.
+    OpenTrainFile();
+    HoldTrain(index);
     ClearScreen();
     TrainRecord train;
-    OpenTrainAt(index, train);
+    SeekTrain(index);
+    ReadTrain(train);
     if (train.Seat != 0) {
       WriteTicket(train);
       --train.Seat;

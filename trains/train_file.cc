@@ -1,38 +1,110 @@
 #include "trains/train_file.h"
 
+#include <utility>
+
 #include "console/io_check.h"
+#include "console/lock_wait.h"
+#include "console/platform/console.h"
+#include "trains/write_back.h"
 
 NamedFile TrainFile;
 
 namespace {
 
 constexpr char kTrainFileName[] = "kovra.dat";
-constexpr int64_t kRecordBytes = kTrainRecordSize;
+// How many records one shared lock of a reader covers: a scan takes one lock
+// and learns the length once for so many reads.
+constexpr int64_t kReadWindowRecords = 128;
+
+// The records of TrainFile that this window holds a shared lock on; none
+// while its length is 0.
+ByteRange read_window;
+
+// The end of the last whole record within `length`.
+int64_t WholeRecordsEnd(int64_t length) { return length / kRecordBytes * kRecordBytes; }
 
 TrainIndex CountTrains(const NamedFile& file, CheckPlace where = Here()) {
   int64_t length = 0;
   CheckResult(FileLength(file.file, length), where);
-  return static_cast<TrainIndex>(length / kRecordBytes);
+  return length / kRecordBytes;
 }
 
 void SeekTrainIn(NamedFile& file, TrainIndex index, CheckPlace where = Here()) {
-  CheckResult(FileSeek(file.file, int64_t{index} * kRecordBytes), where);
+  CheckResult(FileSeek(file.file, index * kRecordBytes), where);
+}
+
+// Can stop the program.
+void LetGoOfReadWindow() {
+  ByteRange window = std::exchange(read_window, ByteRange{});
+  if (window.length > 0) LetGoOfLock(TrainFile.file, window);
+}
+
+// Before a record is read at the position: a shared lock on a window of
+// records from there on, unless one covers it already, and the length
+// learned under it, so that the end test and the reads see whole records.
+// Can stop the program.
+void LockReadWindow(CheckPlace where) {
+  int64_t start = TrainFile.file.position;
+  if (read_window.length > 0 && start >= read_window.start &&
+      start + kRecordBytes <= read_window.start + read_window.length) {
+    return;
+  }
+  LetGoOfReadWindow();
+  ByteRange window{start, kReadWindowRecords * kRecordBytes};
+  WaitForLock(TrainFile.file, window, LockKind::kShared, where);
+  read_window = window;
+  CheckResult(FileLearnLength(TrainFile.file), where);
+}
+
+// Adds `record` after the last whole record of the base as it is now, over a
+// cut-short one, however the base has grown since it was opened. Can stop
+// the program.
+void AppendTrain(const TrainRecord& record, CheckPlace where) {
+  FileHandle& file = TrainFile.file;
+  ByteRange range = AppendRange(WholeRecordsEnd(file.length));
+  WaitForLock(file, range, LockKind::kExclusive, where);
+  CheckResult(FileLearnLength(file), where);
+  // Cut shorter meanwhile, by something else than a window of the office.
+  while (WholeRecordsEnd(file.length) < range.start) {
+    LetGoOfLock(file, range, where);
+    range = AppendRange(WholeRecordsEnd(file.length));
+    WaitForLock(file, range, LockKind::kExclusive, where);
+    CheckResult(FileLearnLength(file), where);
+  }
+  int64_t end = WholeRecordsEnd(file.length);
+  if (end + kRecordBytes > kRecordsLimit) CheckResult(kErrorDiskWrite, where);
+  CheckResult(FileSeek(file, end), where);
+  TrainRecordBytes bytes = EncodeTrain(record);
+  CheckResult(FileWrite(file, bytes.data(), bytes.size()), where);
+  LetGoOfLock(file, range, where);
 }
 
 }  // namespace
 
-void BindTrainFile() { TrainFile = NamedFile{kTrainFileName, FileHandle{}}; }
+void BindTrainFile() {
+  TrainFile = NamedFile{kTrainFileName, FileHandle{}};
+  read_window = ByteRange{};
+  SetBeforeWaiting(LetGoOfReadWindow);
+}
 
 void OpenTrainFile(CheckPlace where) {
   CheckResult(FileOpen(TrainFile.file, TrainFile.name), where);
+  FinishWriteBack(TrainFile, where);
 }
 
 void CreateTrainFile(CheckPlace where) {
   CheckResult(FileCreate(TrainFile.file, TrainFile.name), where);
+  // Another window may have made the base a moment ago and added to it: what
+  // is there stays, and the next write adds a record after it.
+  FinishWriteBack(TrainFile, where);
+  if (TrainFile.file.length >= kRecordBytes) {
+    SeekTrainIn(TrainFile, CountTrains(TrainFile), where);
+  }
 }
 
 void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where) {
   CheckResult(FileOpen(file.file, file.name), where);
+  FinishWriteBack(file, where);
   SeekTrainIn(file, CountTrains(file));
 }
 
@@ -41,6 +113,7 @@ TrainIndex TrainCount(CheckPlace where) { return CountTrains(TrainFile, where); 
 void SeekTrain(TrainIndex index, CheckPlace where) { SeekTrainIn(TrainFile, index, where); }
 
 void ReadTrain(TrainRecord& record, CheckPlace where) {
+  LockReadWindow(where);
   TrainRecordBytes bytes;
   uint16_t error = FileRead(TrainFile.file, bytes.data(), bytes.size());
   if (error == 0) record = DecodeTrain(bytes);
@@ -48,8 +121,13 @@ void ReadTrain(TrainRecord& record, CheckPlace where) {
 }
 
 void WriteTrain(const TrainRecord& record, CheckPlace where) {
-  TrainRecordBytes bytes = EncodeTrain(record);
-  CheckResult(FileWrite(TrainFile.file, bytes.data(), bytes.size()), where);
+  FileHandle& file = TrainFile.file;
+  if (file.fd >= 0 && file.position < WholeRecordsEnd(file.length)) {
+    LetGoOfReadWindow();  // the write-back waits for others with nothing held
+    WriteBackTrain(TrainFile, file.position / kRecordBytes, record, where);
+  } else {
+    AppendTrain(record, where);
+  }
 }
 
 bool TrainFileAtEnd(CheckPlace where) {
@@ -61,7 +139,16 @@ bool TrainFileAtEnd(CheckPlace where) {
   return position >= length;
 }
 
-void CloseTrainFile(CheckPlace where) { CheckResult(FileClose(TrainFile.file), where); }
+void CloseTrainFile(CheckPlace where) {
+  read_window = ByteRange{};  // the close lets go of every lock of the file
+  CheckResult(FileClose(TrainFile.file), where);
+}
+
+void HoldTrain(TrainIndex index, CheckPlace where) {
+  WaitForLock(TrainFile.file, HoldRange(index), LockKind::kExclusive, where);
+  // The window that held it may have ended during its write-back.
+  FinishWriteBack(TrainFile, where);
+}
 
 void OpenTrainAt(TrainIndex index, TrainRecord& record) {
   OpenTrainFile();

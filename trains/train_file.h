@@ -1,8 +1,19 @@
 // kovra.dat, the base of trains: a run of 35-byte records in entry order,
 // reached through the one handle TrainFile. Every operation is checked, and a
 // failure ends the program with its error number before anything more is
-// read or written. The handle knows the file's position and length itself,
-// so the count and the end test make no system call.
+// read or written.
+//
+// Several windows of an office work on one base at once (train_locks.h):
+// - a record is read under a shared lock, so a read never sees a record
+//   half written; the lock covers a window of records from the read on, and
+//   is let go of before the program waits for a key or another window;
+// - an entry adds its record at the real end of the base as it is at that
+//   moment, under a lock that keeps every other entry out meanwhile;
+// - a booking holds its train (HoldTrain) from the read of the record to the
+//   write-back of the lowered count, and the write-back survives a power cut
+//   whole (write_back.h).
+// The handle knows the file's position itself, and the length as it last
+// learned it, so the count and the end test make no system call.
 #ifndef VELMORA_TRAINS_TRAIN_FILE_H_
 #define VELMORA_TRAINS_TRAIN_FILE_H_
 
@@ -10,19 +21,17 @@
 
 #include "console/io_check.h"
 #include "console/platform/file_services.h"
+#include "trains/train_locks.h"
 #include "trains/train_record.h"
 
 extern NamedFile TrainFile;
 
-// A record index, counted from 0; -1 is no record. Wider than the DOS
-// index, so a base of any size is reached whole.
-using TrainIndex = int32_t;
-inline constexpr TrainIndex kNoTrain = -1;
-
 // Binds TrainFile, closed, to kovra.dat in the current folder.
 void BindTrainFile();
 
-// The operations on TrainFile, each checked. Can stop the program.
+// The operations on TrainFile, each checked. An open finishes first a
+// write-back that another window left unfinished (write_back.h). Can stop
+// the program.
 void OpenTrainFile(CheckPlace where = Here());
 void CreateTrainFile(CheckPlace where = Here());
 // Opens `file` positioned after its last whole record, so the next write
@@ -32,9 +41,17 @@ void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where = Here());
 TrainIndex TrainCount(CheckPlace where = Here());
 void SeekTrain(TrainIndex index, CheckPlace where = Here());
 void ReadTrain(TrainRecord& record, CheckPlace where = Here());
+// At the end of what the handle knows of the file, adds the record at the
+// real end; elsewhere writes the record back over the one it was read from
+// (WriteBackTrain). Can stop the program.
 void WriteTrain(const TrainRecord& record, CheckPlace where = Here());
 bool TrainFileAtEnd(CheckPlace where = Here());
 void CloseTrainFile(CheckPlace where = Here());
+
+// Holds the train at `index` for this window until TrainFile is closed;
+// while another window holds it, waits for it to let go. Can stop the
+// program.
+void HoldTrain(TrainIndex index, CheckPlace where = Here());
 
 // The index of the first record carrying `number`, or kNoTrain. Opens and
 // closes the file itself. Can stop the program.

@@ -1,5 +1,6 @@
 #include "console/platform/console.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "console/platform/key_chars.h"
@@ -11,6 +12,11 @@ ScreenModel screen;
 std::deque<int> keys;
 bool shown = true;     // the device shows the screen as it stands
 int device_error = 0;  // the first failed write; the screen is lost after it
+void (*before_waiting)() = nullptr;
+
+void LetGoBeforeWaiting() {
+  if (before_waiting != nullptr) before_waiting();
+}
 
 void Present() {
   if (shown) return;
@@ -65,7 +71,18 @@ void AwaitKey() {
   BreakIfPending();
   if (!keys.empty()) return;
   Present();
+  LetGoBeforeWaiting();
   while (keys.empty()) PumpKeys(true);
+}
+
+void SetBeforeWaiting(void (*let_go)()) { before_waiting = let_go; }
+
+void WaitForOthers(int ms) {
+  Present();
+  LetGoBeforeWaiting();
+  device->Pause(ms);
+  PumpKeys(false);
+  if (std::find(keys.begin(), keys.end(), kKeyBreak) != keys.end()) BreakStop();
 }
 
 int NextKeyChar() {

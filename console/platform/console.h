@@ -50,6 +50,17 @@ int NextKeyChar();
 // the program.
 void DropKey();
 
+// Sets what the program lets go of each time it is about to wait, for a key
+// or for another window (WaitForOthers): what it holds only while it reads,
+// which nobody else may have to wait for while this window waits.
+void SetBeforeWaiting(void (*let_go)());
+
+// Lets another window's work go on for about `ms` milliseconds while this
+// one waits for it: the screen is up to date meanwhile, the keys typed are
+// kept as type-ahead, and a break typed among them stops the program at
+// once. Can stop the program.
+void WaitForOthers(int ms);
+
 // One write to the screen, shown when it returns. Returns 0, or the error
 // number of the device's first failed write. Can stop the program.
 int ConsoleOut(std::string_view text);

@@ -20,6 +20,10 @@ class ConsoleDevice {
   // kKeyWithoutChar) to `keys`. With `wait`, waits until at least one has. Returns false once the
   // input has ended and no key will ever come.
   virtual bool Pump(std::deque<int>& keys, bool wait) = 0;
+
+  // Lets about `ms` milliseconds pass while the program waits for another
+  // window; a signal may end it sooner.
+  virtual void Pause(int ms) = 0;
 };
 
 #endif  // VELMORA_CONSOLE_PLATFORM_CONSOLE_DEVICE_H_

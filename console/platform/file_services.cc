@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,13 +33,10 @@ auto Retry(Call call) {
 // could close a file opened since.
 int CloseDescriptor(int fd) { return close(fd) == 0 || errno == EINTR ? 0 : errno; }
 
-// Takes the file for this process alone. EWOULDBLOCK: another copy has it.
-int Lock(int fd) {
-  return Retry([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 ? 0 : errno;
-}
-
 // Syncs the folder that holds `name`, so that a name just made in it is on
-// the disk.
+// the disk. A file system that cannot sync a folder (EINVAL, as some FUSE
+// and network file systems answer) keeps its names its own way: that is no
+// failure. A real I/O error is.
 uint16_t SyncFolder(const std::string& name) {
   size_t slash = name.find_last_of('/');
   std::string folder =
@@ -48,6 +44,7 @@ uint16_t SyncFolder(const std::string& name) {
   int fd = Retry([&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return FileErrorNumber(errno);
   int error = Retry([&] { return fsync(fd); }) == 0 ? 0 : errno;
+  if (error == EINVAL) error = 0;
   int close_error = CloseDescriptor(fd);
   if (error == 0) error = close_error;
   return error == 0 ? 0 : FileErrorNumber(error);
@@ -60,17 +57,11 @@ uint16_t OpenErrorNumber(int error) {
   return error == ENXIO || error == ENODEV ? kErrorAccessDenied : FileErrorNumber(error);
 }
 
-uint16_t CreateErrorNumber(int error, const std::string& name) {
+uint16_t CreateErrorNumber(int error) {
   switch (error) {
     // With O_EXCL the name itself is never followed, so only a missing
     // folder gives this: one deleted while the program ran.
     case ENOENT: return kErrorPathNotFound;
-    // The system answers "exists" before "read-only file system"; the
-    // second is the one that says why nothing can be made here.
-    case EEXIST:
-      return Retry([&] { return access(name.c_str(), W_OK); }) != 0 && errno == EROFS
-                 ? kErrorWriteProtected
-                 : kErrorAccessDenied;
     // No room for one more name in the folder.
     case ENOSPC:
     case EDQUOT: return kErrorAccessDenied;
@@ -102,8 +93,7 @@ uint16_t FileErrorNumber(int error) {
     case EISDIR:
     case EEXIST:
     case ETXTBSY:
-    case EBUSY:
-    case EWOULDBLOCK: return kErrorAccessDenied;  // EWOULDBLOCK: the lock of another copy
+    case EBUSY: return kErrorAccessDenied;
     case ENOMEM: return kErrorNotEnoughMemory;
     case ENOSPC:
     case EDQUOT:
@@ -126,29 +116,33 @@ uint16_t FileOpen(FileHandle& file, const std::string& name) {
   // Only a regular file holds a base or a log; and a file that nobody may
   // write to counts as read-only even for root, as the DOS attribute did.
   if (error == 0 && (!S_ISREG(info.st_mode) || (info.st_mode & kAnyWrite) == 0)) error = EACCES;
-  if (error == 0) error = Lock(fd);
   if (error != 0) {
     CloseDescriptor(fd);  // the refusal is what is reported
     return FileErrorNumber(error);
   }
-  file = FileHandle{fd, 0, info.st_size};
+  file = FileHandle{fd, 0, info.st_size, false};
   return 0;
 }
 
 uint16_t FileCreate(FileHandle& file, const std::string& name) {
+  // 0666: the umask decides who else may write, the office's group too.
   int fd = Retry([&] { return open(name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666); });
-  if (fd < 0) return CreateErrorNumber(errno, name);
+  if (fd < 0 && errno == EEXIST) return FileOpen(file, name);
+  if (fd < 0) return CreateErrorNumber(errno);
   // The new file is regular, empty and open for writing, whatever the umask
-  // left of its permissions: nothing about it is refused but the lock.
-  int lock_error = Lock(fd);
-  uint16_t error = lock_error == 0 ? SyncFolder(name) : FileErrorNumber(lock_error);
+  // left of its permissions: nothing about it is refused but its name.
+  uint16_t error = SyncFolder(name);
   if (error != 0) {
-    // A copy that holds the new file already goes on using it.
-    if (lock_error != EWOULDBLOCK) (void)unlink(name.c_str());
+    // Another window may have opened the new file meanwhile; once it has
+    // written to it, the file is its and stays.
+    struct stat info;
+    if (Retry([&] { return fstat(fd, &info); }) == 0 && info.st_size == 0) {
+      (void)unlink(name.c_str());
+    }
     CloseDescriptor(fd);
     return error;
   }
-  file = FileHandle{fd, 0, 0};
+  file = FileHandle{fd, 0, 0, false};
   return 0;
 }
 
@@ -203,6 +197,14 @@ uint16_t FileLength(const FileHandle& file, int64_t& length) {
   return 0;
 }
 
+uint16_t FileLearnLength(FileHandle& file) {
+  if (file.fd < 0) return kErrorFileNotOpen;
+  struct stat info;
+  if (Retry([&] { return fstat(file.fd, &info); }) != 0) return FileErrorNumber(errno);
+  file.length = info.st_size;
+  return 0;
+}
+
 uint16_t FileTruncate(FileHandle& file, int64_t length) {
   if (file.fd < 0) return kErrorFileNotOpen;
   if (Retry([&] { return ftruncate(file.fd, length); }) != 0) return FileErrorNumber(errno);
@@ -215,6 +217,28 @@ uint16_t FileClose(FileHandle& file) {
   int error = CloseDescriptor(file.fd);
   file = FileHandle{};
   return error == 0 ? 0 : FileErrorNumber(error);
+}
+
+uint16_t FileReadSmall(const std::string& name, void* data, size_t capacity, size_t& size) {
+  size = 0;
+  int fd = Retry([&] { return open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) return OpenErrorNumber(errno);
+  struct stat info;
+  int error = Retry([&] { return fstat(fd, &info); }) == 0 ? 0 : errno;
+  if (error == 0 && !S_ISREG(info.st_mode)) error = EACCES;
+  while (error == 0 && size < capacity) {
+    ssize_t n = Retry([&] { return read(fd, static_cast<char*>(data) + size, capacity - size); });
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    size += static_cast<size_t>(n);
+  }
+  int close_error = CloseDescriptor(fd);
+  if (error == 0) error = close_error;
+  return error == 0 ? 0 : FileErrorNumber(error);
+}
+
+uint16_t FileRemove(const std::string& name) {
+  return Retry([&] { return unlink(name.c_str()); }) == 0 ? 0 : FileErrorNumber(errno);
 }
 
 int WriteFully(int fd, const void* data, size_t size, size_t& done) {

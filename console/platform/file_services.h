@@ -21,14 +21,16 @@ inline constexpr uint16_t kErrorWriteProtected = 150;
 inline constexpr uint16_t kErrorDriveNotReady = 152;
 inline constexpr uint16_t kErrorGeneralFailure = 162;
 
-// An open file. It is held exclusively while it is open (see FileOpen), so
-// nobody else changes its length: the position and the length are kept
-// here, right after every read, write, seek and cut through this handle,
-// and knowing them costs no system call.
+// An open file. The position is kept here, right after every read, write,
+// seek and cut through this handle, and knowing it costs no system call. So
+// is the length as this handle last learned it: other windows of the office
+// may lengthen the file meanwhile, so whoever needs the real length asks for
+// it under a lock (FileLearnLength).
 struct FileHandle {
   int fd = -1;  // -1 while closed
   int64_t position = 0;
   int64_t length = 0;
+  bool without_locks = false;  // its file system has no locks (file_locks.h)
 };
 
 // A file handle and the name it is bound to: bound once, then opened and
@@ -41,17 +43,17 @@ struct NamedFile {
 // Opens an existing regular file for reading and writing at position 0.
 // Refused with 5: a FIFO, socket or device (at once, without waiting for
 // it), a folder, and a file nobody may write to (read-only, whoever runs the
-// program). The file is held exclusively until it is closed, so a second
-// copy of the program is refused with 5 and cannot write over this one's
-// work.
+// program). Other windows may have the same file open at the same time;
+// what they may do meanwhile, their locks say (file_locks.h).
 uint16_t FileOpen(FileHandle& file, const std::string& name);
 
 // Creates a new, empty file and opens it as FileOpen does; its folder is
 // synced before it returns, so the new name survives a power cut as the
 // data later written to the file does. A file of that name already there is
-// never cut: the create is refused with 5, or with 150 on a read-only file
-// system. A create refused once the file is made removes it again, unless
-// another copy of the program has opened it in the meantime and holds it.
+// never cut: another window may have made it a moment ago, so it is opened
+// as FileOpen opens it, and refused as FileOpen refuses it (5 when it is
+// read-only, 150 on a read-only file system). A create refused once the file
+// is made removes it again while it is still empty.
 uint16_t FileCreate(FileHandle& file, const std::string& name);
 
 // Reads `size` bytes at the position into `data`; 100 when fewer are there.
@@ -67,12 +69,27 @@ uint16_t FileWrite(FileHandle& file, const void* data, size_t size);
 uint16_t FileSeek(FileHandle& file, int64_t offset);
 
 uint16_t FilePosition(const FileHandle& file, int64_t& offset);
+
+// The length as the handle last learned it: at the open, and after every
+// write, cut and FileLearnLength through it.
 uint16_t FileLength(const FileHandle& file, int64_t& length);
+
+// Asks the system for the file's length as it is now.
+uint16_t FileLearnLength(FileHandle& file);
 
 // Cuts the file to `length` bytes.
 uint16_t FileTruncate(FileHandle& file, int64_t length);
 
 uint16_t FileClose(FileHandle& file);
+
+// Reads the whole of a small regular file, opened for reading only, into
+// `data`, at most `capacity` bytes of it; `size` is how many it held. A file
+// that is longer gives its first `capacity` bytes. 2 when there is none.
+uint16_t FileReadSmall(const std::string& name, void* data, size_t capacity, size_t& size);
+
+// Removes the named file. Its folder is not synced: whoever finds the file
+// again after a power cut must be able to tell that it is done with.
+uint16_t FileRemove(const std::string& name);
 
 // Writes all `size` bytes to `fd`, in as many calls as it takes; a
 // descriptor left non-blocking by whoever shares it is waited on until it

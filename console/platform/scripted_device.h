@@ -6,6 +6,7 @@
 #define VELMORA_CONSOLE_PLATFORM_SCRIPTED_DEVICE_H_
 
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "console/platform/console_device.h"
@@ -19,16 +20,25 @@ class ScriptedDevice : public ConsoleDevice {
   void Press(int key);
   // Queues an extended key: a zero and its scan code.
   void PressExtended(int scan_code);
+  // Keys typed while the program waits for another window (from on_pause):
+  // they reach the program with its next look, ahead of the queued keys.
+  void TypeMeanwhile(std::string_view text);
+  void PressMeanwhile(int key);
 
   int Show(const ScreenModel& screen) override;
   bool Pump(std::deque<int>& keys, bool wait) override;
+  // Runs on_pause: what other windows do while this one waits for them.
+  void Pause(int ms) override;
 
   ScreenModel shown;         // the screen as last shown
   int fail_writes_with = 0;  // when not 0, every write fails with this number
   size_t keys_left() const { return queued_.size(); }
+  std::function<void()> on_pause;
+  int pauses = 0;  // how often the program waited for another window
 
  private:
   std::deque<int> queued_;
+  std::deque<int> meanwhile_;
   bool ended_ = false;
 };
 

@@ -94,6 +94,17 @@ int TerminalDevice::Draw(bool for_key) {
   return out.empty() ? 0 : WriteAll(out);
 }
 
+// Keys typed meanwhile are taken by the look that follows, so the sleep
+// does not watch the keyboard: with the keys at an end, or more keys waiting
+// than are taken at once, it would never sleep.
+void TerminalDevice::Pause(int ms) {
+  // The operator sees the cursor where it stands while the program waits.
+  int error = Draw(true);
+  if (error_ == 0) error_ = error;
+  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);  // woken early by a signal, the wait is only shorter
+}
+
 // Each read is one burst for the decoder. The wake-up pipe is polled beside
 // the keyboard, so that news from a signal handler that comes just before
 // the wait ends it.

@@ -24,6 +24,7 @@ class TerminalDevice : public ConsoleDevice {
 
   int Show(const ScreenModel& screen) override;
   bool Pump(std::deque<int>& keys, bool wait) override;
+  void Pause(int ms) override;
 
  private:
   bool TakeEvents();

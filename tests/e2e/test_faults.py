@@ -1,4 +1,4 @@
-"""What the files keep when the program is killed, signalled, locked out or
+"""What the files keep when the program is killed, signalled or
 stopped by a full disk halfway through a train entry or a booking, and how
 it meets odd files and folders: a FIFO, a read-only file system, a folder
 deleted under it and a umask that leaves no write permission."""
@@ -97,20 +97,6 @@ class FaultsTest(terminal.TerminalTest):
                     self.assertEqual(term.modes_after(), term.modes_before())
                     self.assertFiles(BASE, EARLIER_TICKET)
                     term.close()
-
-    def test_second_copy_is_refused_while_a_booking_holds_the_base(self):
-        self.write_base_and_log()
-        first = self.start()
-        start_booking(first, "101")
-        fill(first, BOOKING_FIELDS, [])
-
-        second = self.start()
-        second.type("1")
-        self.assertEqual(second.exit_code(), 5)
-        self.assertScreen(second.screen(), MENU + [runtime_error(5)])
-
-        fill(first, BOOKING_FIELDS, BOOKING_ANSWERS)
-        self.assertFiles(BOOKED_BASE, EARLIER_TICKET + LONG_TICKET)
 
     def test_full_disk_during_train_entry_keeps_earlier_trains(self):
         # 13 records fill 455 bytes; a limit of one 512-byte block leaves

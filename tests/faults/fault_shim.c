@@ -2,11 +2,13 @@
 // LD_PRELOAD into the built program. It fails one call: the Nth of one kind.
 //
 //   VELMORA_FAULT=KIND:N:FAULT
-//     KIND   open read write lseek fstat fdatasync fsync ftruncate close flock
+//     KIND   open read write lseek fstat fdatasync fsync ftruncate close
+//            fcntl (the locks) unlink
 //     N      which call of that kind, counted from 1
-//     FAULT  eio, enospc or eintr: the call fails with that errno, having
-//            done nothing (a close has closed the file all the same, as a
-//            failed close on Linux has);
+//     FAULT  eio, enospc, eintr or enolck: the call fails with that errno,
+//            having done nothing (a close has closed the file all the same,
+//            as a failed close on Linux has); enolck is what a file system
+//            without locks answers;
 //            short (read, write): the call moves half the bytes asked for;
 //            full (write): half the bytes, and the next write to the same
 //            file fails with ENOSPC, as when the disk fills up part-way.
@@ -26,13 +28,26 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum Kind { OPEN, READ, WRITE, LSEEK, FSTAT, FDATASYNC, FSYNC, FTRUNCATE, CLOSE, FLOCK, KINDS };
-static const char* const kKindNames[KINDS] = {"open",      "read",  "write",     "lseek", "fstat",
-                                              "fdatasync", "fsync", "ftruncate", "close", "flock"};
+enum Kind {
+  OPEN,
+  READ,
+  WRITE,
+  LSEEK,
+  FSTAT,
+  FDATASYNC,
+  FSYNC,
+  FTRUNCATE,
+  CLOSE,
+  FCNTL,
+  UNLINK,
+  KINDS
+};
+static const char* const kKindNames[KINDS] = {"open",  "read",      "write", "lseek",
+                                              "fstat", "fdatasync", "fsync", "ftruncate",
+                                              "close", "fcntl",     "unlink"};
 
 enum Fault { NONE, FAIL, SHORT, FULL };
 
@@ -65,7 +80,8 @@ DEFINE_REAL(int, fdatasync, int)
 DEFINE_REAL(int, fsync, int)
 DEFINE_REAL(int, ftruncate, int, off_t)
 DEFINE_REAL(int, close, int)
-DEFINE_REAL(int, flock, int, int)
+DEFINE_REAL(int, fcntl, int, int, ...)
+DEFINE_REAL(int, unlink, const char*)
 
 static void Parse(void) {
   if (shim.parsed) return;
@@ -81,11 +97,8 @@ static void Parse(void) {
     const char* name;
     enum Fault fault;
     int error;
-  } kFaults[] = {{"eio", FAIL, EIO},
-                 {"enospc", FAIL, ENOSPC},
-                 {"eintr", FAIL, EINTR},
-                 {"short", SHORT, 0},
-                 {"full", FULL, ENOSPC}};
+  } kFaults[] = {{"eio", FAIL, EIO},       {"enospc", FAIL, ENOSPC}, {"eintr", FAIL, EINTR},
+                 {"enolck", FAIL, ENOLCK}, {"short", SHORT, 0},      {"full", FULL, ENOSPC}};
   for (size_t f = 0; f < sizeof kFaults / sizeof kFaults[0]; ++f) {
     if (strcmp(fault, kFaults[f].name) == 0) {
       shim.fault = kFaults[f].fault;
@@ -191,9 +204,21 @@ int ftruncate(int fd, off_t length) {
   return REAL(ftruncate)(fd, length);
 }
 
-int flock(int fd, int operation) {
-  if (Opened(fd) && Meet(FLOCK, NameOf(fd), "") == FAIL) return Fail(shim.error);
-  return REAL(flock)(fd, operation);
+// Only the locks count: the other commands are no file service.
+int fcntl(int fd, int command, ...) {
+  va_list args;
+  va_start(args, command);
+  void* argument = va_arg(args, void*);  // a pointer or an int, passed on as it came
+  va_end(args);
+  int lock = command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK ||
+             command == F_SETLK || command == F_SETLKW || command == F_GETLK;
+  if (lock && Opened(fd) && Meet(FCNTL, NameOf(fd), "") == FAIL) return Fail(shim.error);
+  return REAL(fcntl)(fd, command, argument);
+}
+
+int unlink(const char* path) {
+  if (Meet(UNLINK, path, "") == FAIL) return Fail(shim.error);
+  return REAL(unlink)(path);
 }
 
 int close(int fd) {

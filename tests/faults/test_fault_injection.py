@@ -2,24 +2,29 @@
 
 Each run starts the program in tmux at 80x25 with its keys piped in and the
 shim of fault_shim.c preloaded, which fails one call: the Nth of one kind
-(open, read, write, lseek, fstat, fdatasync, fsync, ftruncate, close,
-flock) with EIO, ENOSPC or EINTR, or moves only half the bytes of a read or
-a write ("short"), or half a write and then "disk full" ("full"). A run
+(open, read, write, lseek, fstat, fdatasync, fsync, ftruncate, close, the
+locks of fcntl, unlink) with EIO, ENOSPC or EINTR, a lock with ENOLCK (a
+file system without locks), or moves only half the bytes of a read or a
+write ("short"), or half a write and then "disk full" ("full"). A run
 without faults first records every call the screen makes; then the fault
 runs go through those calls: train entry into a new and into an existing
 base, a first and a later booking, the list and a search.
 
 What every run must show:
-- the exit code and report that the fault explains: an interrupted call or
-  a short transfer changes nothing at all (exit 0 and the files of the run
-  without faults); otherwise the failure report of EIO's, ENOSPC's or the
-  full disk's number, or 5 where the fault was met by the look for a file
-  that is there (the create then finds it);
+- the exit code and report that the fault explains: an interrupted call, a
+  short transfer, a lock that the file system does not have, and a fault
+  met by the look for a file that is there (the create then opens it)
+  change nothing at all (exit 0 and the files of the run without faults);
+  otherwise the failure report of EIO's, ENOSPC's or the full disk's
+  number;
 - kovra.dat holds the old base and whole records of the trains typed, in
   their order, and a seat count lowered only with its ticket in the log;
 - kovra.txt holds the old log and whole tickets;
 - no file that a refused create made, no other file, and every file left
-  is a regular one that can be opened again.
+  is a regular one that can be opened again; the side file of a write-back
+  that could not be finished or undone may stay, and then the next run of
+  the program finishes it (run here: the list), and the files hold up
+  after that.
 
 The test build links AddressSanitizer dynamically; its runtime is preloaded
 before the shim, so that ASan's own wrappers of these calls come first and
@@ -53,14 +58,19 @@ SHIM = None  # the shim's path, from the command line
 EVERY_RUN = False  # --all
 
 FAULTS = {kind: ["eio", "enospc", "eintr"] for kind in
-          ("open", "lseek", "fstat", "fdatasync", "fsync", "ftruncate", "close", "flock")}
+          ("open", "lseek", "fstat", "fdatasync", "fsync", "ftruncate", "close")}
 FAULTS["read"] = ["eio", "enospc", "eintr", "short"]
 FAULTS["write"] = ["eio", "enospc", "eintr", "short", "full"]
+FAULTS["fcntl"] = ["eio", "enospc", "eintr", "enolck"]
+FAULTS["unlink"] = ["eio", "eintr"]
 ERROR_NUMBER = {"eio": 162, "enospc": 101, "full": 101}
+# The side file of a booking's write-back (write_back.h).
+JOURNAL = "kovra.dat-journal"
+FINISHING_KEYS = "1 0"  # the list, its pause, Exit
 # A create that finds no room for the new name is refused as access denied.
 CREATE_ERROR_NUMBER = {"eio": 162, "enospc": 5}
 # The calls of a file opened only to see whether it can be (FileExists).
-PROBE_KINDS = {"open", "fstat", "flock", "close"}
+PROBE_KINDS = {"open", "fstat", "close"}
 PARALLEL_RUNS = min(8, os.cpu_count() or 1)
 
 BASE = MOSCOW_TRAIN + TVER_TRAIN
@@ -122,8 +132,17 @@ def preload():
     return " ".join(([asan.group(1)] if asan else []) + [SHIM])
 
 
+def run_program(work, control, keys, environment):
+    term = terminal.Terminal(work, control, piped_keys=keys.encode(), environment=environment)
+    try:
+        return term.exit_code(), term.screen()
+    finally:
+        term.close()
+
+
 def run_screen(root, screen, fault=None, trace=None):
-    """Runs the program once in a fresh folder under `root`."""
+    """Runs the program once in a fresh folder under `root`; when it leaves
+    the side file of a write-back, once more without faults, to finish it."""
     folder = tempfile.mkdtemp(dir=root)
     work = os.path.join(folder, "work")
     os.mkdir(work)
@@ -136,13 +155,11 @@ def run_screen(root, screen, fault=None, trace=None):
         environment["VELMORA_FAULT"] = fault
     if trace:
         environment["VELMORA_FAULT_TRACE"] = trace
-    term = terminal.Terminal(work, os.path.join(folder, "control"),
-                             piped_keys=screen.keys.encode(), environment=environment)
-    try:
-        exit_code = term.exit_code()
-        rows = term.screen()
-    finally:
-        term.close()
+    exit_code, rows = run_program(work, os.path.join(folder, "control"), screen.keys, environment)
+    if os.path.exists(os.path.join(work, JOURNAL)):
+        finished, _ = run_program(work, os.path.join(folder, "finish"), FINISHING_KEYS, {})
+        assert finished == 0, f"the run that finishes the write-back ended with {finished}"
+        assert not os.path.exists(os.path.join(work, JOURNAL)), "the side file outlived its finish"
     files, modes = {}, {}
     for name in os.listdir(work):
         path = os.path.join(work, name)
@@ -165,7 +182,8 @@ def read_trace(path):
 def classify(calls):
     """The indices of the calls made by looks for a file (an open, closed
     again with nothing read, written, moved, cut or synced between), and of
-    the opens that failed in the run without faults."""
+    the opens that failed in the run without faults, but for those of the
+    look for a write-back's side file, which must answer."""
     probes, failed_opens = set(), set()
     sessions = {}  # target: indices of its calls since it was opened
     for index, call in enumerate(calls):
@@ -183,16 +201,16 @@ def classify(calls):
             if all(calls[i].kind in PROBE_KINDS for i in session):
                 probes.update(session)
     failed_opens.update(session[0] for session in sessions.values() if len(session) == 1)
+    failed_opens = {index for index in failed_opens
+                    if not calls[index].target.endswith(JOURNAL)}
     return probes, failed_opens
 
 
 def expected_exit(calls, index, fault, probes, failed_opens):
     """The exit code that a fault at calls[index] explains; None: the run
     must be the same as the one without faults."""
-    if fault in ("eintr", "short") or index in failed_opens:
+    if fault in ("eintr", "short", "enolck") or index in failed_opens or index in probes:
         return None
-    if fault != "full" and index in probes:
-        return 5
     if calls[index].create:
         return CREATE_ERROR_NUMBER[fault]
     return ERROR_NUMBER[fault]
@@ -272,12 +290,13 @@ class FaultInjectionTest(terminal.TerminalTest):
         self.assertEqual(reference.files.get("kovra.dat"), expected_dat)
         if screen.records_read is not None:
             # One read per record, and the end known without asking the
-            # system, from the first open of the base to its close.
+            # system but once, under the reader's lock, from the first open
+            # of the base to its close.
             on_base = [call.kind for call in calls if call.target == "kovra.dat"]
             scan = collections.Counter(on_base[:on_base.index("close") + 1])
             self.assertEqual(scan["read"], screen.records_read)
             self.assertEqual(scan["lseek"], 0)
-            self.assertEqual(scan["fstat"], 1)
+            self.assertEqual(scan["fstat"], 2)  # the open's look at the file, and the length
 
         probes, failed_opens = classify(calls)
         nth = collections.defaultdict(list)

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "console/platform/file_locks.h"
 #include "tests/unit/console_fixture.h"
 
 namespace {
@@ -179,7 +180,6 @@ TEST_F(FileServicesTest, ErrnosGiveTheNumbersThatMeanTheSame) {
       {ENOTDIR, 3},
       {EMFILE, 4},
       {EACCES, 5},
-      {EWOULDBLOCK, 5},
       {ENOMEM, 8},
       {ENOSPC, 101},
       {EDQUOT, 101},
@@ -189,11 +189,62 @@ TEST_F(FileServicesTest, ErrnosGiveTheNumbersThatMeanTheSame) {
       {EIO, 162},
       // No number of their own: never one that means something else.
       {EINTR, 162},
+      {EAGAIN, 162},
       {EPIPE, 162},
       {EOVERFLOW, 162},
       {EINVAL, 162},
   };
   for (auto c : cases) EXPECT_EQ(FileErrorNumber(c.error), c.number) << std::strerror(c.error);
+}
+
+TEST_F(FileServicesTest, LocksOfTwoOpensOfOneFileKeepEachOtherOut) {
+  WriteFile("f", std::string(70, 'a'));
+  constexpr LockKind kShared = LockKind::kShared;
+  constexpr LockKind kExclusive = LockKind::kExclusive;
+  struct {
+    const char* what;
+    ByteRange first_range;
+    LockKind first;
+    ByteRange second_range;
+    LockKind second;
+    bool taken;
+  } cases[] = {
+      {"two readers", {0, 35}, kShared, {0, 35}, kShared, true},
+      {"a writer among readers", {0, 35}, kShared, {20, 35}, kExclusive, false},
+      {"a reader past a writer", {0, 35}, kExclusive, {0, 70}, kShared, false},
+      {"two writers of other records", {0, 35}, kExclusive, {35, 35}, kExclusive, true},
+      {"past the end of the file", {1000, 1}, kExclusive, {1000, 1}, kExclusive, false},
+      {"a range without end", {0, 0}, kExclusive, {1 << 30, 1}, kShared, false},
+  };
+  for (const auto& c : cases) {
+    FileHandle first;
+    FileHandle second;
+    ASSERT_EQ(FileOpen(first, "f"), 0);
+    ASSERT_EQ(FileOpen(second, "f"), 0);
+    bool taken = false;
+    EXPECT_EQ(FileTryLock(first, c.first_range, c.first, taken), 0) << c.what;
+    EXPECT_TRUE(taken) << c.what;
+    EXPECT_EQ(FileTryLock(second, c.second_range, c.second, taken), 0) << c.what;
+    EXPECT_EQ(taken, c.taken) << c.what;
+    if (!c.taken) {
+      // Let go of, or gone with its open: either way the range is free.
+      EXPECT_EQ(FileUnlock(first, c.first_range), 0);
+      EXPECT_EQ(FileTryLock(second, c.second_range, c.second, taken), 0) << c.what;
+      EXPECT_TRUE(taken) << c.what;
+      EXPECT_EQ(FileTryLock(first, c.first_range, c.first, taken), 0) << c.what;
+      EXPECT_FALSE(taken) << c.what;
+      EXPECT_EQ(FileClose(second), 0);
+      EXPECT_EQ(FileTryLock(first, c.first_range, c.first, taken), 0) << c.what;
+      EXPECT_TRUE(taken) << c.what;
+    } else {
+      EXPECT_EQ(FileClose(second), 0);
+    }
+    EXPECT_EQ(FileClose(first), 0);
+  }
+  FileHandle closed;
+  bool taken = true;
+  EXPECT_EQ(FileTryLock(closed, {0, 1}, kShared, taken), kErrorFileNotOpen);
+  EXPECT_FALSE(taken);
 }
 
 TEST(WriteFullyTest, NonBlockingOutputIsWaitedOutNotRefused) {

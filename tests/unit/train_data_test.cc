@@ -110,10 +110,16 @@ TEST_F(TrainFileTest, OpenFailuresGiveTheirErrorNumbers) {
   EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1)}));
 }
 
-TEST_F(TrainFileTest, CreateNeverCutsAFileThatIsThere) {
+TEST_F(TrainFileTest, CreateOfABaseMadeMeanwhileAddsToItAndNeverCutsIt) {
+  // Another window found no base either and made it first.
   WriteFile("kovra.dat", Records({MakeTrain(1)}));
-  EXPECT_EQ(Run([] { CreateTrainFile(); }), 5);
-  EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1)}));
+  EXPECT_EQ(Run([] {
+              CreateTrainFile();
+              WriteTrain(MakeTrain(2));
+              CloseTrainFile();
+            }),
+            kReturned);
+  EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1), MakeTrain(2)}));
 }
 
 TEST_F(TrainFileTest, OperationsOnAClosedFileGive103) {
@@ -151,23 +157,6 @@ TEST_F(TrainFileTest, FullDiskStopsWith101AndKeepsEarlierRecords) {
   EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1)}));  // the part written is taken back
 }
 
-TEST_F(TrainFileTest, SecondCopyIsRefusedWhileTheFirstHasTheBaseOpen) {
-  WriteFile("kovra.dat", Records({MakeTrain(1)}));
-  ASSERT_EQ(Run([] { OpenTrainFile(); }), kReturned);
-  pid_t child = fork();
-  if (child == 0) {
-    FileHandle other;
-    _exit(FileOpen(other, "kovra.dat"));
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 5);
-  CloseTrainFile();
-  FileHandle again;
-  EXPECT_EQ(FileOpen(again, "kovra.dat"), 0);
-  FileClose(again);
-}
-
 TEST_F(TrainFileTest, IndicesReachPastSixteenBits) {
   std::string base = Records({MakeTrain(1)});
   std::string many;
@@ -177,6 +166,41 @@ TEST_F(TrainFileTest, IndicesReachPastSixteenBits) {
   TrainIndex index = 0;
   EXPECT_EQ(Run([&] { index = FindTrain(2); }), kReturned);
   EXPECT_EQ(index, 40000);
+}
+
+TEST_F(TrainFileTest, EntryIntoABaseOfFourBillionRecordsAddsAtItsEnd) {
+  // A sparse file of 2^32 records and a bit: the count and the position are
+  // wider than 32 bits, or the new record lands over an old one.
+  const int64_t records = int64_t{1} << 32;
+  const int64_t length = records * 35 + 10;
+  {
+    FileHandle file;
+    ASSERT_EQ(FileCreate(file, "kovra.dat"), 0);
+    if (FileTruncate(file, length) != 0) GTEST_SKIP() << "no sparse file of 150 GB here";
+    ASSERT_EQ(FileClose(file), 0);
+  }
+  TrainIndex count = 0;
+  EXPECT_EQ(Run([&] {
+              OpenTrainFileAtEnd(TrainFile);
+              count = TrainCount();
+              WriteTrain(MakeTrain(77));
+              CloseTrainFile();
+            }),
+            kReturned);
+  EXPECT_EQ(count, records);
+  FileHandle file;
+  ASSERT_EQ(FileOpen(file, "kovra.dat"), 0);
+  int64_t size = 0;
+  EXPECT_EQ(FileLength(file, size), 0);
+  EXPECT_EQ(size, (records + 1) * 35);
+  TrainRecordBytes bytes{};
+  ASSERT_EQ(FileSeek(file, records * 35), 0);
+  ASSERT_EQ(FileRead(file, bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(DecodeTrain(bytes).Number, 77);
+  ASSERT_EQ(FileSeek(file, 0), 0);
+  ASSERT_EQ(FileRead(file, bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(bytes, TrainRecordBytes{});  // the first record untouched
+  FileClose(file);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Waiting for another window of the office: a lock that another open of the
+// file holds is waited for, with the keyboard watched, so that a wait is
+// never a trap.
+#ifndef VELMORA_CONSOLE_LOCK_WAIT_H_
+#define VELMORA_CONSOLE_LOCK_WAIT_H_
+
+#include "console/io_check.h"
+#include "console/platform/file_locks.h"
+
+// Takes a lock on `range` of `file`, waiting as long as another window holds
+// one that conflicts; keys typed meanwhile wait as type-ahead. A lock
+// refused for another reason stops the program with its error number, and a
+// break typed while it waits stops it at once. Can stop the program.
+void WaitForLock(FileHandle& file, ByteRange range, LockKind kind, CheckPlace where = Here());
+
+// Lets go of a lock this window holds. Can stop the program.
+void LetGoOfLock(FileHandle& file, ByteRange range, CheckPlace where = Here());
+
+#endif  // VELMORA_CONSOLE_LOCK_WAIT_H_

@@ -1,0 +1,37 @@
+// Byte-range locks on an open file, by which the windows of an office share
+// one base and one log. They are the kernel's locks of an open file
+// description: a window holds them only while its file is open, and the
+// kernel lets go of them when that file is closed or the process ends in any
+// way, a kill -9 included, so no window ever leaves one behind. Like every
+// lock on Linux they bind only the programs that take them.
+//
+// A range may lie past the end of the file; a base keeps its own ranges
+// there (train_locks.h) for what is no bytes of it.
+#ifndef VELMORA_CONSOLE_PLATFORM_FILE_LOCKS_H_
+#define VELMORA_CONSOLE_PLATFORM_FILE_LOCKS_H_
+
+#include <cstdint>
+
+#include "console/platform/file_services.h"
+
+// Shared locks keep writers out and let other readers in; an exclusive lock
+// keeps out everyone else.
+enum class LockKind { kShared, kExclusive };
+
+struct ByteRange {
+  int64_t start = 0;
+  int64_t length = 0;  // 0: from `start` on, however long the file grows
+};
+
+// Takes a lock on `range` of `file` unless another open of the file holds
+// one that conflicts; never waits. `taken` says whether it did. A lock this
+// open holds already on part of the range is changed to `kind`. On a file
+// system without locks (sshfs, some FUSE and network file systems) every
+// lock is taken at once: there one window works alone. Gives 0 or the error
+// number of a lock refused for another reason.
+uint16_t FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken);
+
+// Lets go of whatever lock this open holds on `range`.
+uint16_t FileUnlock(FileHandle& file, ByteRange range);
+
+#endif  // VELMORA_CONSOLE_PLATFORM_FILE_LOCKS_H_
