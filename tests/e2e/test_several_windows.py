@@ -2,7 +2,10 @@
 copies of the program in tmux terminals of their own on the same folder, as
 cashiers at several windows do."""
 
+import os
+import shutil
 import signal
+import stat
 import threading
 import time
 
@@ -202,6 +205,47 @@ class SeveralWindowsTest(terminal.TerminalTest):
         expected = [train_record(60 + n, f"Город {n}", 100, (1, 0), (8, 0), (9, 0), 10, 50)
                     for n in range(4)]
         self.assertEqual(sorted(added), sorted(expected))
+
+
+    def test_cashiers_of_different_users_share_a_base_in_their_groups_folder(self):
+        # The office's folder belongs to its group, with the set-group-ID bit,
+        # and its cashiers work with a umask that leaves the group write.
+        if os.geteuid() != 0 or shutil.which("setpriv") is None:
+            self.skipTest("needs root and setpriv to run windows as other users")
+        office_group = 4242
+        path = self.folder
+        while path != "/":  # the way to the folder open to the cashiers
+            os.chmod(path, os.stat(path).st_mode | 0o011)
+            path = os.path.dirname(path)
+        os.chown(self.folder, 0, office_group)
+        os.chmod(self.folder, 0o2770)
+
+        def cashier(uid):
+            return self.start(wrapper=(f"umask 002; setpriv --reuid={uid} "
+                                       f"--regid={office_group} --clear-groups {{program}}"))
+
+        anna, ivan = cashier(4301), cashier(4302)
+        anna.type("2")
+        fill(anna, ENTRY_FIELDS, ["101", "Москва", "1850", "5:50", "22:30", "120", "45"])
+        anna.type("n")
+        anna.wait_for(PAUSE, row=10)
+        start_booking(ivan, "101")  # the log is Ivan's, the base Anna's
+        fill(ivan, BOOKING_FIELDS, ANSWERS_B)
+        end_pause(anna)
+        start_booking(anna, "101")
+        fill(anna, BOOKING_FIELDS, ANSWERS_A)
+        end_pause(ivan)
+        ivan.type("2")
+        fill(ivan, ENTRY_FIELDS, ["7", "Tver", "167", "2:30", "23:45", "15", "300"])
+        ivan.type("n")
+        ivan.wait_for(PAUSE, row=10)
+        self.assertEqual(self.read_file("kovra.dat"), moscow(43) + tver(300))
+        self.assertEqual(self.read_file("kovra.txt"), TICKET_B + TICKET_A)
+        for name, owner in (("kovra.dat", 4301), ("kovra.txt", 4302)):
+            info = os.stat(self.path(name))
+            self.assertEqual((info.st_uid, info.st_gid), (owner, office_group), name)
+            self.assertEqual(stat.S_IMODE(info.st_mode), 0o664, name)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["kovra.dat", "kovra.txt"])
 
 
 if __name__ == "__main__":

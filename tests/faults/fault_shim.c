@@ -1,7 +1,7 @@
 // Fault injection for the program's file system calls, loaded with
 // LD_PRELOAD into the built program. It fails one call: the Nth of one kind.
 //
-//   VELMORA_FAULT=KIND:N:FAULT
+//   VELMORA_FAULT=KIND:N:FAULT[,KIND:N:FAULT...]
 //     KIND   open read write lseek fstat fdatasync fsync ftruncate close
 //            fcntl (the locks) unlink
 //     N      which call of that kind, counted from 1
@@ -11,7 +11,10 @@
 //            without locks answers;
 //            short (read, write): the call moves half the bytes asked for;
 //            full (write): half the bytes, and the next write to the same
-//            file fails with ENOSPC, as when the disk fills up part-way.
+//            file fails with ENOSPC, as when the disk fills up part-way;
+//            einval (fsync): what a file system that cannot sync a folder
+//            answers.
+//     Several faults, each met at its own call: a double fault.
 //   VELMORA_FAULT_TRACE=PATH
 //     appends one line for every call counted: "KIND N TARGET", TARGET the
 //     name the file was opened by, and " create" for an open that creates.
@@ -51,16 +54,22 @@ static const char* const kKindNames[KINDS] = {"open",  "read",      "write", "ls
 
 enum Fault { NONE, FAIL, SHORT, FULL };
 
+enum { kMostFaults = 4 };
+
 static struct {
   int parsed;
-  int kind;
-  long nth;
-  enum Fault fault;
-  int error;
+  struct {
+    int kind;
+    long nth;
+    enum Fault fault;
+    int error;
+  } faults[kMostFaults];
+  int fault_count;
+  int error;  // the errno of the fault met last
   long calls[KINDS];
   int full_fd;  // the file whose next write fails, after a "full" write
   char* names[1024];
-} shim = {.kind = -1, .full_fd = -1};
+} shim = {.full_fd = -1};
 
 // Each call as the C library has it: the definition after this one.
 #define REAL(name) real_##name()
@@ -83,29 +92,40 @@ DEFINE_REAL(int, close, int)
 DEFINE_REAL(int, fcntl, int, int, ...)
 DEFINE_REAL(int, unlink, const char*)
 
-static void Parse(void) {
-  if (shim.parsed) return;
-  shim.parsed = 1;
-  const char* setting = getenv("VELMORA_FAULT");
-  if (!setting) return;
+static void ParseFault(const char* setting) {
+  if (shim.fault_count == kMostFaults) abort();
   char kind[16], fault[16];
-  if (sscanf(setting, "%15[a-z]:%ld:%15[a-z]", kind, &shim.nth, fault) != 3) abort();
-  for (int k = 0; k < KINDS; ++k) {
-    if (strcmp(kind, kKindNames[k]) == 0) shim.kind = k;
-  }
+  long nth = 0;
+  if (sscanf(setting, "%15[a-z]:%ld:%15[a-z]", kind, &nth, fault) != 3) abort();
+  int k = 0;
+  while (k < KINDS && strcmp(kind, kKindNames[k]) != 0) ++k;
   static const struct {
     const char* name;
     enum Fault fault;
     int error;
   } kFaults[] = {{"eio", FAIL, EIO},       {"enospc", FAIL, ENOSPC}, {"eintr", FAIL, EINTR},
-                 {"enolck", FAIL, ENOLCK}, {"short", SHORT, 0},      {"full", FULL, ENOSPC}};
-  for (size_t f = 0; f < sizeof kFaults / sizeof kFaults[0]; ++f) {
-    if (strcmp(fault, kFaults[f].name) == 0) {
-      shim.fault = kFaults[f].fault;
-      shim.error = kFaults[f].error;
-    }
+                 {"enolck", FAIL, ENOLCK}, {"einval", FAIL, EINVAL}, {"short", SHORT, 0},
+                 {"full", FULL, ENOSPC}};
+  size_t f = 0;
+  while (f < sizeof kFaults / sizeof kFaults[0] && strcmp(fault, kFaults[f].name) != 0) ++f;
+  // A test that would inject nothing.
+  if (k == KINDS || f == sizeof kFaults / sizeof kFaults[0]) abort();
+  shim.faults[shim.fault_count].kind = k;
+  shim.faults[shim.fault_count].nth = nth;
+  shim.faults[shim.fault_count].fault = kFaults[f].fault;
+  shim.faults[shim.fault_count].error = kFaults[f].error;
+  ++shim.fault_count;
+}
+
+static void Parse(void) {
+  if (shim.parsed) return;
+  shim.parsed = 1;
+  const char* setting = getenv("VELMORA_FAULT");
+  while (setting != NULL && *setting != '\0') {
+    ParseFault(setting);
+    setting = strchr(setting, ',');
+    if (setting != NULL) ++setting;
   }
-  if (shim.kind < 0 || shim.fault == NONE) abort();  // a test that would inject nothing
 }
 
 // Whether `fd` came from an open, and by what name.
@@ -128,7 +148,13 @@ static enum Fault Meet(int kind, const char* target, const char* note) {
   Parse();
   long n = ++shim.calls[kind];
   Trace(kind, n, target, note);
-  return kind == shim.kind && n == shim.nth ? shim.fault : NONE;
+  for (int f = 0; f < shim.fault_count; ++f) {
+    if (shim.faults[f].kind == kind && shim.faults[f].nth == n) {
+      shim.error = shim.faults[f].error;
+      return shim.faults[f].fault;
+    }
+  }
+  return NONE;
 }
 
 static int Fail(int error) {

@@ -62,6 +62,7 @@ FAULTS = {kind: ["eio", "enospc", "eintr"] for kind in
 FAULTS["read"] = ["eio", "enospc", "eintr", "short"]
 FAULTS["write"] = ["eio", "enospc", "eintr", "short", "full"]
 FAULTS["fcntl"] = ["eio", "enospc", "eintr", "enolck"]
+FAULTS["fsync"] = ["eio", "enospc", "eintr", "einval"]  # every fsync is of a folder
 FAULTS["unlink"] = ["eio", "eintr"]
 ERROR_NUMBER = {"eio": 162, "enospc": 101, "full": 101}
 # The side file of a booking's write-back (write_back.h).
@@ -209,7 +210,7 @@ def classify(calls):
 def expected_exit(calls, index, fault, probes, failed_opens):
     """The exit code that a fault at calls[index] explains; None: the run
     must be the same as the one without faults."""
-    if fault in ("eintr", "short", "enolck") or index in failed_opens or index in probes:
+    if fault in ("eintr", "short", "enolck", "einval") or index in failed_opens or index in probes:
         return None
     if calls[index].create:
         return CREATE_ERROR_NUMBER[fault]
@@ -346,6 +347,76 @@ class FaultInjectionTest(terminal.TerminalTest):
                                                  for fault in FAULTS[kind]
                                                  if COVERAGE[kind, fault])
                           for kind in kinds), file=sys.stderr)
+
+
+def nth_of(calls, kind, target, occurrence=1):
+    """The number, among the calls of `kind`, of the `occurrence`th one on
+    `target`."""
+    numbers = [call.number for call in calls if call.kind == kind and call.target == target]
+    return numbers[occurrence - 1]
+
+
+class DoubleFaultTest(terminal.TerminalTest):
+    """A write that fails part-way, and then its taking back fails too: the
+    failure stop still comes, and the next run finds the files whole."""
+
+    def trace_of(self, screen):
+        trace = os.path.join(self.root, "trace")
+        self.assertEqual(run_screen(self.root, screen, trace=trace).exit_code, 0)
+        return read_trace(trace)
+
+    def run_then(self, screen, fault, exit_code, torn, next_screen, files):
+        """Runs `screen` under `fault`, which must end it with `exit_code`
+        and leave the files `torn`; then runs `next_screen` without faults
+        on what was left, which must leave `files`."""
+        outcome = run_screen(self.root, screen, fault=fault)
+        self.assertEqual(outcome.exit_code, exit_code)
+        for name, data in torn.items():
+            self.assertEqual(outcome.files.get(name), data, name)
+        following = dataclasses.replace(next_screen, dat=outcome.files.get("kovra.dat"),
+                                        txt=outcome.files.get("kovra.txt"))
+        after = run_screen(self.root, following)
+        self.assertEqual(after.exit_code, 0)
+        self.assertEqual(after.files, files)
+
+    def test_an_entry_cut_short_and_not_taken_back_is_written_over(self):
+        screen = SCREENS["entry into an existing base"]
+        first_write = nth_of(self.trace_of(screen), "write", "kovra.dat")
+        next_entry = Screen("2" + "56\rOmsk\r2700\r2:30\r23:45\r60\r5\r" + "n" + " 0")
+        self.run_then(screen, f"write:{first_write}:full,ftruncate:1:eio", 101,
+                      {"kovra.dat": BASE + KAZAN[:RECORD // 2]}, next_entry,
+                      {"kovra.dat": BASE + OMSK})
+
+    def test_a_ticket_cut_short_and_not_taken_back_is_cut_off_by_the_next(self):
+        screen = SCREENS["a later booking"]
+        ticket_write = nth_of(self.trace_of(screen), "write", "kovra.txt")
+        self.run_then(screen, f"write:{ticket_write}:full,ftruncate:1:eio", 101,
+                      {"kovra.dat": BASE,
+                       "kovra.txt": EARLIER_TICKET + NEW_TICKET[:len(NEW_TICKET) // 2]},
+                      screen,
+                      {"kovra.dat": MOSCOW_TRAIN + TVER_BOOKED,
+                       "kovra.txt": EARLIER_TICKET + NEW_TICKET})
+
+    def test_a_write_back_cut_short_and_not_undone_is_finished_by_the_next_run(self):
+        screen = SCREENS["a later booking"]
+        calls = self.trace_of(screen)
+        write_back = nth_of(calls, "write", "kovra.dat")
+        # The half, the rest that finds the disk full, then the undo.
+        outcome = run_screen(self.root, screen, fault=f"write:{write_back}:full,"
+                                                      f"write:{write_back + 2}:eio")
+        self.assertEqual(outcome.exit_code, 101)
+        self.assertEqual(outcome.files, {"kovra.dat": MOSCOW_TRAIN + TVER_BOOKED,
+                                         "kovra.txt": EARLIER_TICKET + NEW_TICKET})
+
+    def test_a_folder_that_cannot_be_synced_holds_a_new_base_and_log(self):
+        for name in ("entry into a new base", "a first booking"):
+            with self.subTest(screen=name):
+                screen = SCREENS[name]
+                reference = run_screen(self.root, screen)
+                every_fsync = ",".join(f"fsync:{n}:einval" for n in range(1, 5))
+                outcome = run_screen(self.root, screen, fault=every_fsync)
+                self.assertEqual(outcome.exit_code, 0)
+                self.assertEqual(outcome.files, reference.files)
 
 
 if __name__ == "__main__":

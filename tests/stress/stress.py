@@ -1,0 +1,232 @@
+"""Many windows on one base at once: copies of the built program, each with
+its keys piped in, do a random mix of bookings, train entries, lists and
+look-ups on one folder at the same time.
+
+What must hold at the end:
+- every copy ended with exit code 0;
+- each train's free seats are its starting count less the tickets logged
+  for it, and none went below 0;
+- every train entered is in the base exactly once, whole, after the
+  starting trains, which are as they were but for their seats;
+- the log is whole tickets only, each one a booking that some copy made.
+
+usage: stress.py VELMORA [--copies N] [--operations N] [--seconds S]
+                 [--traced N] [--seed N]
+With --seconds, copies are started for as long as that, N at a time, each
+with --operations operations; otherwise N copies run once. --traced runs
+that many copies under strace to find the longest wait for a lock. Prints
+the figures: operations a second, the longest run of a copy and, traced,
+the longest wait.
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+RECORD = 35
+RULE = "-" * 36
+STARTING_TRAINS = 12
+PAGE_ROWS = 18
+# Letters for the numbers in answers: a digit or an Esc would be a menu key
+# once a refused booking leaves its answers to the menu, which drops letters.
+LETTERS = "abcdefghij"
+
+
+def train_record(number, dest, seat):
+    name = dest.encode("cp866")
+    return struct.pack("<HB20sH6BHH", number, len(name), name, 100, 0, 1, 0, 8, 0, 9, 10, seat)
+
+
+def starting_base():
+    # A few trains with few seats, so that some bookings find none.
+    seats = [2, 3, 5] + [400] * (STARTING_TRAINS - 3)
+    return {number: seat for number, seat in zip(range(1, STARTING_TRAINS + 1), seats)}
+
+
+def spelled(number):
+    return "".join(LETTERS[int(digit)] for digit in str(number))
+
+
+class Script:
+    """The keys of one copy and the bookings and entries they ask for."""
+
+    def __init__(self, copy, operations, rng, entries_bound):
+        self.keys = []
+        self.names = set()  # passenger names this copy may have logged
+        self.entered = []  # train numbers this copy enters
+        for op in range(operations):
+            kind = rng.choices(["book", "enter", "list", "details"], [5, 2, 1, 2])[0]
+            if kind == "book":
+                name = f"N{spelled(copy)}x{spelled(op)}"
+                self.names.add(name)
+                train = rng.randint(1, STARTING_TRAINS)
+                # A refused booking leaves its answers to the pause and the
+                # menu: letters and Enter only.
+                self.keys.append(f"4{train}\r{name}\rPass\rSeat\rx")
+            elif kind == "enter":
+                number = 10000 + copy * 100 + op
+                self.entered.append(number)
+                self.keys.append(f"2{number}\rCity\r100\r1:00\r8:00\r10\r5\rnx")
+            elif kind == "list":
+                self.keys.append("1" + "x" * (entries_bound // PAGE_ROWS + 2))
+            else:
+                self.keys.append(f"3{rng.randint(1, STARTING_TRAINS + 3)}\rx")
+        self.keys.append("0")
+
+    def data(self):
+        return "".join(self.keys).encode("cp866")
+
+
+def run_copy(binary, folder, script, trace=None):
+    command = [binary]
+    environment = dict(os.environ)
+    if trace:
+        command = ["strace", "-f", "-T", "-ttt", "-e", "trace=fcntl", "-o", trace] + command
+        environment["ASAN_OPTIONS"] = "detect_leaks=0"  # the leak check cannot run traced
+    started = time.monotonic()
+    done = subprocess.run(command, cwd=folder, input=script.data(), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, env=environment, timeout=600, check=False)
+    return done.returncode, time.monotonic() - started
+
+
+LOCK_CALL = re.compile(r"^\d+ +([\d.]+) fcntl\(\d+, F_OFD_SETLK, \{l_type=(F_RDLCK|F_WRLCK), "
+                       r"l_whence=SEEK_SET, l_start=(\d+), l_len=(\d+)\}\) = (-?\d+)")
+
+
+def longest_wait(trace):
+    """The longest time from a lock refused to the same lock taken."""
+    refused = {}
+    longest = 0.0
+    with open(trace) as lines:
+        for line in lines:
+            call = LOCK_CALL.match(line)
+            if not call:
+                continue
+            moment, kind, start, length, result = call.groups()
+            key = (kind, start, length)
+            if result != "0":
+                refused.setdefault(key, float(moment))
+            elif key in refused:
+                longest = max(longest, float(moment) - refused.pop(key))
+    return longest
+
+
+def parse_log(log):
+    """The tickets of the log as (name, train number); fails on anything
+    that is not whole tickets."""
+    text = log.decode("cp866")
+    assert text == "" or text.endswith("\r\n"), "the log ends in part of a line"
+    lines = text.split("\r\n")[:-1]
+    assert len(lines) % 7 == 0, f"{len(lines)} lines are no whole tickets"
+    tickets = []
+    for at in range(0, len(lines), 7):
+        ticket = lines[at:at + 7]
+        labels = ["Name: ", "Passport number: ", "Train number: ", "Destination: ",
+                  "Departure: ", "Seat: "]
+        for line, label in zip(ticket, labels):
+            assert line.startswith(label), f"a ticket torn or mixed: {ticket}"
+        assert ticket[6] == RULE, f"a ticket without its rule: {ticket}"
+        assert ticket[1] == "Passport number: Pass" and ticket[5] == "Seat: Seat", ticket
+        tickets.append((ticket[0][len("Name: "):], int(ticket[2][len("Train number: "):])))
+    return tickets
+
+
+def check(folder, scripts, seats):
+    with open(os.path.join(folder, "kovra.dat"), "rb") as source:
+        base = source.read()
+    log_path = os.path.join(folder, "kovra.txt")
+    log = open(log_path, "rb").read() if os.path.exists(log_path) else b""
+    assert sorted(os.listdir(folder)) in (["kovra.dat"], ["kovra.dat", "kovra.txt"]), \
+        os.listdir(folder)
+    assert len(base) % RECORD == 0, "part of a record in the base"
+    records = [base[at:at + RECORD] for at in range(0, len(base), RECORD)]
+    tickets = parse_log(log)
+    names = set().union(*(script.names for script in scripts))
+    assert all(name in names for name, _ in tickets), "a ticket nobody booked"
+    assert len({name for name, _ in tickets}) == len(tickets), "a booking logged twice"
+    booked = collections.Counter(number for _, number in tickets)
+    for index, (number, seat) in enumerate(seats.items()):
+        left = seat - booked[number]
+        assert left >= 0, f"train {number}: {booked[number]} tickets for {seat} seats"
+        assert records[index] == train_record(number, f"Train {number}", left), \
+            f"train {number}: not {left} seats left"
+    entered = [struct.unpack_from("<H", record)[0] for record in records[len(seats):]]
+    wanted = [number for script in scripts for number in script.entered]
+    assert sorted(entered) == sorted(wanted), "trains entered lost or twice"
+    for record in records[len(seats):]:
+        number = struct.unpack_from("<H", record)[0]
+        assert record == struct.pack("<HB20sH6BHH", number, 4, b"City", 100, 0, 1, 0, 8, 0, 9,
+                                     10, 5), f"train {number} is not whole"
+    return len(tickets), len(entered)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--copies", type=int, default=8)
+    parser.add_argument("--operations", type=int, default=30)
+    parser.add_argument("--seconds", type=float, default=0)
+    parser.add_argument("--traced", type=int, default=0)
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    args.binary = os.path.abspath(args.binary)
+    if args.traced and shutil.which("strace") is None:
+        sys.exit("strace is missing: the longest wait is measured under it")
+    rng = random.Random(args.seed)
+    scratch = tempfile.mkdtemp(prefix="velmora-stress-")
+    folder = os.path.join(scratch, "office")
+    os.mkdir(folder)
+    seats = starting_base()
+    with open(os.path.join(folder, "kovra.dat"), "wb") as out:
+        out.write(b"".join(train_record(n, f"Train {n}", s) for n, s in seats.items()))
+    scripts, results, waits = [], [], []
+    started = time.monotonic()
+    deadline = started + args.seconds
+    entries_bound = STARTING_TRAINS
+    with concurrent.futures.ThreadPoolExecutor(args.copies) as pool:
+        running = set()
+        copy = 0
+        while True:
+            more = copy < args.copies or time.monotonic() < deadline
+            while more and len(running) < args.copies:
+                # Each new copy's list pauses for every page the base may have.
+                entries_bound += args.operations
+                script = Script(copy, args.operations, rng, entries_bound)
+                scripts.append(script)
+                trace = (os.path.join(scratch, f"trace-{copy}")
+                         if copy < args.traced else None)
+                running.add(pool.submit(run_copy, args.binary, folder, script, trace))
+                if trace:
+                    waits.append(trace)
+                copy += 1
+                more = copy < args.copies or time.monotonic() < deadline
+            if not running:
+                break
+            done, running = concurrent.futures.wait(
+                running, return_when=concurrent.futures.FIRST_COMPLETED)
+            results += [future.result() for future in done]
+    elapsed = time.monotonic() - started
+    codes = collections.Counter(code for code, _ in results)
+    assert set(codes) == {0}, f"exit codes: {dict(codes)}"
+    tickets, entered = check(folder, scripts, seats)
+    operations = sum(len(script.keys) - 1 for script in scripts)
+    print(f"{len(scripts)} copies, {args.copies} at a time, {operations} operations in "
+          f"{elapsed:.1f} s: {operations / elapsed:.0f} operations a second; "
+          f"{tickets} tickets, {entered} trains entered; "
+          f"longest copy {max(seconds for _, seconds in results):.2f} s")
+    for trace in waits:
+        print(f"longest wait for a lock, traced copy: {longest_wait(trace) * 1000:.1f} ms")
+    shutil.rmtree(scratch)
+
+
+if __name__ == "__main__":
+    main()
