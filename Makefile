@@ -5,7 +5,7 @@
 # alone, `make package` makes and checks the Debian package.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test test-build unit lint faults package tools
+.PHONY: run build sample-base test test-build unit lint faults package tools
 
 build:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
@@ -14,6 +14,11 @@ build:
 
 run: build sample-base
 	@cd demo && ../build/velmora; code=$$?; [ $$code -eq 0 ] || echo "velmora ended with exit code $$code"
+
+# The sample trains in demo/kovra.dat, unless a base is there already.
+sample-base: build
+	@mkdir -p demo
+	build/velmora-sample demo
 
 test: test-build
 	@$(MAKE) --no-print-directory tools NEED="tmux:tmux python3:python3"
