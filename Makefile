@@ -60,7 +60,8 @@ test-build:
 # build/velmora_VERSION_ARCH.deb, checked by package/check_package.sh.
 package: build
 	@$(MAKE) --no-print-directory tools \
-	  NEED="cpack:cmake gzip:gzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian"
+	  NEED="cpack:cmake gzip:gzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian \
+	  /usr/lib/python3/dist-packages/debian/copyright.py:python3-debian"
 	rm -f build/velmora_*.deb
 	cmake --build build --target package
 	package/check_package.sh build/velmora_*.deb
