@@ -5,7 +5,7 @@
 # alone, `make package` makes and checks the Debian package.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build sample-base test test-build unit lint faults package tools
+.PHONY: run build sample-base test test-build unit lint faults package hardening tools
 
 build:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
@@ -26,6 +26,7 @@ test: test-build
 	@$(MAKE) --no-print-directory package
 	@$(MAKE) --no-print-directory fuzz-check
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory hardening
 
 # The C and C++ files as clang-format (.clang-format) has them, and the
 # program's own code as clang-tidy (.clang-tidy) wants it, on the test
@@ -65,6 +66,12 @@ package: build
 	rm -f build/velmora_*.deb
 	cmake --build build --target package
 	package/check_package.sh build/velmora_*.deb
+
+# The hardening of the release build's programs, read from their ELF files
+# (tests/release/), after the check's own cases.
+hardening: build
+	@$(MAKE) --no-print-directory tools NEED="python3:python3 gcc:gcc"
+	python3 tests/release/hardening_test.py build/velmora build/velmora-sample
 
 # NEED lists what:package pairs (tools/need.sh): what is missing is
 # installed where that can be done, and otherwise named.

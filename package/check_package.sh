@@ -4,7 +4,9 @@
 # its copyright file is not the machine-readable one with LICENSE's terms
 # (check_copyright.py), when its programs do not run as installed
 # (velmora-sample writes a base, velmora shows a train of it and leaves with
-# 0), or when lintian finds an error.
+# 0), or when lintian finds anything, its informational tags included
+# (among them the hardening it misses and sections the programs need not
+# carry).
 # Usage: check_package.sh DEB
 set -euo pipefail
 deb=$1
@@ -31,6 +33,6 @@ screen=$(cd "$root/office" && printf '3752\r 0' | "$root/usr/bin/velmora") ||
   { echo "$deb: velmora ended with exit code $?"; exit 1; }
 grep -aq 'St Petersburg' <<<"$screen" || { echo "$deb: velmora did not show train 752"; exit 1; }
 
-lintian --fail-on error "$deb"
+lintian --display-info --fail-on error,warning,info "$deb"
 echo "$deb: the files are there, the copyright is the licence's, the programs run," \
-  "lintian reports no error"
+  "lintian reports nothing"
