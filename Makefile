@@ -1,11 +1,17 @@
 # Two commands matter: `make run` builds the program and starts it in demo/,
-# `make test` builds with AddressSanitizer and UBSan and runs every test,
-# a few seconds of each fuzz target, a sample of the fault injection and the
-# check of the Debian package included. `make unit` runs the unit tests
-# alone, `make package` makes and checks the Debian package.
+# `make test` builds and runs every check in stages and says how each went
+# in one line (tools/stage.sh): the builds, make lint, the layer check, the
+# unit tests and the end-to-end tests on a build with AddressSanitizer and
+# UBSan, a sample of the fault injection, a few seconds of each fuzz
+# target, the check of the Debian package and the hardening of the
+# programs users run; a stage that fails shows what went wrong. `make unit`
+# runs the unit tests alone, `make package` makes and checks the Debian
+# package.
 JOBS ?= $(shell nproc)
+CTEST := ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
+STAGE := tools/stage.sh build-test/stage-logs
 
-.PHONY: run build test test-build unit lint faults package tools
+.PHONY: run build sample-base test test-build unit lint faults package hardening tools
 
 build:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
@@ -15,27 +21,41 @@ build:
 run: build sample-base
 	@cd demo && ../build/velmora; code=$$?; [ $$code -eq 0 ] || echo "velmora ended with exit code $$code"
 
-test: test-build
-	@$(MAKE) --no-print-directory tools NEED="tmux:tmux python3:python3"
-	@$(MAKE) --no-print-directory lint
-	@$(MAKE) --no-print-directory package
-	@$(MAKE) --no-print-directory fuzz-check
-	ctest --test-dir build-test --output-on-failure -j $(JOBS)
+# The sample trains in demo/kovra.dat, unless a base is there already.
+sample-base: build
+	@mkdir -p demo
+	build/velmora-sample demo
+
+test:
+	@$(STAGE) build $(MAKE) --no-print-directory tools test-build build \
+	  NEED="tmux:tmux python3:python3"
+	@$(STAGE) lint $(MAKE) --no-print-directory lint
+	@$(STAGE) layers $(CTEST) -L layers
+	@$(STAGE) unit $(CTEST) -L unit
+	@$(STAGE) end-to-end $(CTEST) -L e2e
+	@$(STAGE) faults $(CTEST) -L faults
+	@$(STAGE) fuzz $(MAKE) --no-print-directory fuzz-check
+	@$(STAGE) package $(MAKE) --no-print-directory package
+	@$(STAGE) hardening $(MAKE) --no-print-directory hardening
 
 # The C and C++ files as clang-format (.clang-format) has them, and the
 # program's own code as clang-tidy (.clang-tidy) wants it, on the test
-# build's compile commands.
+# build's compile commands. Of what clang-tidy prints, the counts of the
+# warnings it did not show ("NNNN warnings generated.", those in headers
+# not its own) are left out.
 LINT_FOLDERS := app console trains screens tools
 lint: test-build
 	@$(MAKE) --no-print-directory tools NEED="clang-format:clang-format clang-tidy:clang-tidy"
 	find $(LINT_FOLDERS) tests fuzz bench -name '*.cc' -o -name '*.h' -o -name '*.c' | \
 	  xargs clang-format --dry-run -Werror
-	find $(LINT_FOLDERS) -name '*.cc' | xargs -P $(JOBS) -n 2 clang-tidy -p build-test --quiet
+	find $(LINT_FOLDERS) -name '*.cc' | xargs -P $(JOBS) -n 2 clang-tidy -p build-test --quiet \
+	  >build-test/clang-tidy.log 2>&1; status=$$?; \
+	  grep -Ev '^[0-9]+ warnings? generated\.$$' build-test/clang-tidy.log; exit $$status
 
 # The unit test binaries of the test build, without the end-to-end, fault
 # injection and fuzz runs: seconds, for the edit-build-test loop.
 unit: test-build
-	ctest --test-dir build-test --output-on-failure -j $(JOBS) -L unit
+	$(CTEST) -L unit
 
 # The built program under a fault in every call number of every kind of
 # file system call (tests/faults/); make test runs a sample of it.
@@ -55,10 +75,17 @@ test-build:
 # build/velmora_VERSION_ARCH.deb, checked by package/check_package.sh.
 package: build
 	@$(MAKE) --no-print-directory tools \
-	  NEED="cpack:cmake gzip:gzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian"
+	  NEED="cpack:cmake gzip:gzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian \
+	  /usr/lib/python3/dist-packages/debian/copyright.py:python3-debian"
 	rm -f build/velmora_*.deb
 	cmake --build build --target package
 	package/check_package.sh build/velmora_*.deb
+
+# The hardening of the release build's programs, read from their ELF files
+# (tests/release/), after the check's own cases.
+hardening: build
+	@$(MAKE) --no-print-directory tools NEED="python3:python3 gcc:gcc"
+	python3 tests/release/hardening_test.py build/velmora build/velmora-sample
 
 # NEED lists what:package pairs (tools/need.sh): what is missing is
 # installed where that can be done, and otherwise named.

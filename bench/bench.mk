@@ -1,12 +1,6 @@
-# Included from the top Makefile.
-# `make sample-base` puts the sample trains into demo/kovra.dat unless a base
-# is there already; `make bench` builds the benchmarks in build-bench/ and
-# prints every performance figure against its floor.
-.PHONY: sample-base bench
-
-sample-base: build
-	@mkdir -p demo
-	build/velmora-sample demo
+# Included from the top Makefile. `make bench` builds the benchmarks in
+# build-bench/ and prints every performance figure against its floor.
+.PHONY: bench
 
 bench:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc python3:python3 \
@@ -14,3 +8,4 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	python3 bench/run_bench.py build-bench
+	python3 bench/bind_now.py build-bench
