@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 CTEST := ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
 STAGE := tools/stage.sh build-test/stage-logs
 
-.PHONY: run build sample-base test test-build unit lint faults package hardening tools
+.PHONY: run build sample-base test test-build unit lint faults stress package hardening tools
 
 build:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
@@ -28,7 +28,8 @@ sample-base: build
 
 test:
 	@$(STAGE) build $(MAKE) --no-print-directory tools test-build build \
-	  NEED="tmux:tmux python3:python3"
+	  NEED="tmux:tmux python3:python3 /usr/sbin/sshd:openssh-server ssh:openssh-client \
+	  strace:strace"
 	@$(STAGE) lint $(MAKE) --no-print-directory lint
 	@$(STAGE) layers $(CTEST) -L layers
 	@$(STAGE) unit $(CTEST) -L unit
@@ -63,6 +64,14 @@ faults: test-build
 	@$(MAKE) --no-print-directory tools NEED="python3:python3"
 	python3 tests/faults/test_fault_injection.py build-test/velmora \
 	  build-test/tests/faults/libvelmora_fault_shim.so --all
+
+# Many windows on one base for a minute: 32 copies of the release build at a
+# time with their keys piped in (tests/stress/); make test runs a short run.
+# Prints the operations a second and the longest wait for a lock.
+stress: build
+	@$(MAKE) --no-print-directory tools NEED="python3:python3 strace:strace"
+	python3 tests/stress/stress.py build/velmora --copies 32 --operations 40 --seconds 60 \
+	  --traced 2
 
 test-build:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc \

@@ -12,12 +12,43 @@ namespace {
 constexpr size_t kEndMarkWindow = 128;
 constexpr char kEndMark = '\x1a';
 constexpr size_t kDestRoom = 20;
+// How far back from the end the program looks for the last whole ticket.
+constexpr size_t kTailWindow = 4096;
+const std::string kRuleLine = "\n" + std::string(36, '-') + "\r\n";
+constexpr std::string_view kLabels[] = {
+    "Name: ", "Passport number: ", "Train number: ", "Destination: ", "Departure: ", "Seat: "};
+
+// Whether `tail` could be what is left of a ticket cut short: its zeros
+// dropped, it is a prefix of some ticket with the lines' labels in order.
+bool LooksLikeTornTicket(std::string_view tail) {
+  if (tail.empty()) return false;
+  while (!tail.empty() && tail.back() == '\0') tail.remove_suffix(1);
+  std::string form;  // the ticket's fixed text up to where `tail` has answers
+  size_t at = 0;
+  for (std::string_view label : kLabels) {
+    if (tail.size() - at <= label.size())
+      return label.substr(0, tail.size() - at) == tail.substr(at);
+    if (tail.substr(at, label.size()) != label) return false;
+    at = tail.find("\r\n", at);
+    if (at == std::string_view::npos) return true;  // in the middle of an answer
+    at += 2;
+  }
+  std::string rule = std::string(36, '-') + "\r";
+  return tail.size() - at <= rule.size() && rule.substr(0, tail.size() - at) == tail.substr(at);
+}
 
 // The text that a booking appends after: cut before the first end-of-file
-// mark among the last 128 bytes.
+// mark among the last 128 bytes, then a torn ticket after the last whole
+// one cut off.
 std::string_view TextBeforeMark(std::string_view log) {
   size_t mark = log.find(kEndMark, log.size() - std::min(log.size(), kEndMarkWindow));
-  return mark == std::string_view::npos ? log : log.substr(0, mark);
+  std::string_view text = mark == std::string_view::npos ? log : log.substr(0, mark);
+  size_t window = log.size() - std::min(log.size(), kTailWindow);
+  size_t rule = text.rfind(kRuleLine);
+  if (rule != std::string_view::npos && rule < window) rule = std::string_view::npos;
+  if (rule == std::string_view::npos && window > 0) return text;
+  size_t after = rule == std::string_view::npos ? 0 : rule + kRuleLine.size();
+  return LooksLikeTornTicket(text.substr(after)) ? text.substr(0, after) : text;
 }
 
 // Reads one ticket from the log; every step fails for text that a ticket

@@ -34,13 +34,13 @@ void WriteTicket(TrainRecord train) {
   WriteScreen(std::string("Personal data") + kLineEnd);
   // The lines are kept until the ticket is complete: a stop on this screen
   // leaves no part of it in the log.
-  std::string ticket = PromptAt(1, 3, "Name: ") + kLineEnd;
-  ticket += PromptAt(1, 4, "Passport number: ") + kLineEnd;
-  ticket += "Train number: " + NumberText(train.Number) + kLineEnd;
-  ticket += "Destination: " + LogLineText(DestText(train.Dest)) + kLineEnd;
-  ticket += "Departure: " + FormatTime(train.Depart) + kLineEnd;
-  ticket += PromptAt(1, 5, "Seat: ") + kLineEnd;
-  ticket += RepeatChar('-', 36) + kLineEnd;
+  std::string ticket = PromptAt(1, 3, kNameLabel) + kLineEnd;
+  ticket += PromptAt(1, 4, kPassportLabel) + kLineEnd;
+  ticket += std::string(kTrainNumberLabel) + NumberText(train.Number) + kLineEnd;
+  ticket += std::string(kDestinationLabel) + LogLineText(DestText(train.Dest)) + kLineEnd;
+  ticket += std::string(kDepartureLabel) + FormatTime(train.Depart) + kLineEnd;
+  ticket += PromptAt(1, 5, kSeatLabel) + kLineEnd;
+  ticket += std::string(kTicketRule) + kLineEnd;
   WriteTicketText(ticket);
   CloseTicketLog();
 }

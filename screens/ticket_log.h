@@ -3,18 +3,33 @@
 // order. Windows of an office add their tickets to one log: each ticket in
 // one write at the real end, under the log's own lock.
 //
-// The log's end is tidied before each ticket, under that lock: an end-of-file
-// mark (Ctrl-Z) among the last 128 bytes is cut off, from the first one on,
-// and so is a torn ticket, the part of a ticket that a power cut left behind
-// its last whole one: its seat was never taken, so it is no ticket, and the
-// next one begins on a line of its own.
+// The log's end is tidied under that lock: at the open an end-of-file mark
+// (Ctrl-Z) among the last 128 bytes is cut off, from the first one on; at
+// the open and before each ticket, a torn ticket is cut off: the part of a ticket that a power cut
+// (or a write that failed and could not be taken back) left behind the last whole one, the
+// beginning of a ticket's lines in their order, with the zeros a power cut may leave after it. Its
+// seat was never taken, so it is no ticket, and the next one begins on a line of its own. Text of
+// another kind stays as it is.
 #ifndef VELMORA_SCREENS_TICKET_LOG_H_
 #define VELMORA_SCREENS_TICKET_LOG_H_
 
+#include <array>
 #include <string_view>
 
 #include "console/io_check.h"
 #include "console/platform/file_services.h"
+
+// What each of a ticket's first six lines begins with, in order; the
+// seventh is the rule.
+inline constexpr std::string_view kNameLabel = "Name: ";
+inline constexpr std::string_view kPassportLabel = "Passport number: ";
+inline constexpr std::string_view kTrainNumberLabel = "Train number: ";
+inline constexpr std::string_view kDestinationLabel = "Destination: ";
+inline constexpr std::string_view kDepartureLabel = "Departure: ";
+inline constexpr std::string_view kSeatLabel = "Seat: ";
+inline constexpr std::array<std::string_view, 6> kTicketLabels = {
+    kNameLabel, kPassportLabel, kTrainNumberLabel, kDestinationLabel, kDepartureLabel, kSeatLabel};
+inline constexpr std::string_view kTicketRule = "------------------------------------";
 
 extern NamedFile TicketLog;
 

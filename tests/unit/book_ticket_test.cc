@@ -110,6 +110,9 @@ TEST_F(BookTicketTest, LaterTicketsFollowAndAnEndMarkIsCut) {
       {"old\r\n\x1a\x1a junk", "old\r\n"},
       {"\x1a" + std::string(200, 'x') + "\r\n", "\x1a" + std::string(200, 'x') + "\r\n"},
       {std::string(100, 'y') + "\x1a" + std::string(100, 'z'), std::string(100, 'y')},
+      // Cut once: a mark that the cut brings among the last 128 bytes stays.
+      {"\x1a" + std::string(100, 'y') + "\x1a" + std::string(100, 'z'),
+       "\x1a" + std::string(100, 'y')},
   };
   for (const auto& c : cases) {
     WriteFile("kovra.txt", c.log);

@@ -299,9 +299,15 @@ TEST_F(SeveralWindowsTest, ATornTicketIsCutOffAndTheNextBeginsOnItsOwnLine) {
       {"zeros a power cut left", whole + std::string(300, '\0'), whole},
       {"the first ticket torn", "Name: A\r\nPass", ""},
       {"a seat answer of hyphens is no rule",
-       "Name: A\r\nPassport number: B\r\nSeat: ------------------------------------\r\n", ""},
+       "Name: A\r\nPassport number: P\r\nTrain number: 55\r\nDestination: Omsk\r\n"
+       "Departure: 22:30\r\nSeat: ------------------------------------\r\n",
+       ""},
       {"a whole log", whole + whole, whole + whole},
+      {"torn between its rule's CR and LF",
+       whole + Ticket("A", "55", "Omsk").substr(0, Ticket("A", "55", "Omsk").size() - 1), whole},
       {"text of another program", "old notes\r\n", "old notes\r\n"},
+      {"text of another program that begins as a ticket", "Name: Old\r\nsome text\r\n",
+       "Name: Old\r\nsome text\r\n"},
       {"another program's text after a ticket", whole + "old notes", whole + "old notes"},
   };
   for (const auto& c : cases) {
