@@ -1,5 +1,6 @@
 #include "console/key_prompts.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/helpers.h"
@@ -12,16 +13,25 @@ namespace {
 constexpr std::string_view kPressAnyKey = "Press any key to continue";
 
 // Writes a blank over every character of a prompt that began at `column`,
-// `row`, then a line end. The prompt's own line breaks are followed, so a
-// question that starts on a new row is erased on that row too.
+// `row`, then a line end; the cursor stands where the prompt left it. The
+// prompt's own line breaks are followed, so a question that starts on a new
+// row is erased on that row too. A prompt whose line breaks scrolled the
+// screen (one asked on the bottom row) now stands as many rows higher, and
+// so does its erase: it blanks the question where it stands, and scrolls the
+// screen by its own line end only.
 void ErasePrompt(int column, int row, std::string_view prompt) {
   std::string blanks(prompt);
   for (char& c : blanks) {
     if (c != '\r' && c != '\n') c = ' ';
   }
-  MoveCursor(column, row);
+  auto line_breaks = static_cast<int>(std::count(prompt.begin(), prompt.end(), '\n'));
+  int scrolled = row + line_breaks - CursorRow();
+  MoveCursor(column, row - scrolled);
   WriteScreen(blanks + kLineEnd);
 }
+
+const KeySet kYesKeys =
+    MakeKeySet({kKeyEnter, 'Y', 'y', kKeyCyrillicCapitalEn, kKeyCyrillicSmallEn});
 
 }  // namespace
 
@@ -32,8 +42,7 @@ KeySet MakeKeySet(std::initializer_list<unsigned char> members) {
 }
 
 const KeySet YesNoKeys =
-    MakeKeySet({kKeyEnter, 'Y', 'y', kKeyCyrillicCapitalEn, kKeyCyrillicSmallEn, kKeyEsc, 'N', 'n',
-                kKeyCyrillicCapitalTe, kKeyCyrillicSmallTe});
+    kYesKeys | MakeKeySet({kKeyEsc, 'N', 'n', kKeyCyrillicCapitalTe, kKeyCyrillicSmallTe});
 
 int GetKeyInSet(KeySet keys) {
   for (;;) {
@@ -55,9 +64,7 @@ bool AskYesNo(std::string_view prompt) {
   int column = CursorColumn();
   int row = CursorRow();
   WriteScreen(prompt);
-  int key = GetKeyInSet(YesNoKeys);
-  bool yes = key == kKeyEnter || key == 'Y' || key == 'y' || key == kKeyCyrillicCapitalEn ||
-             key == kKeyCyrillicSmallEn;
+  bool yes = kYesKeys.test(static_cast<size_t>(GetKeyInSet(YesNoKeys)));
   ErasePrompt(column, row, prompt);
   MoveCursor(column, row);
   return yes;

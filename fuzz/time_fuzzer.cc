@@ -14,6 +14,7 @@
 #include "fuzz/reference_line_editor.h"
 #include "fuzz/reference_time.h"
 #include "fuzz/scripted_console.h"
+#include "trains/time_field.h"
 #include "trains/time_of_day.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "console/key_prompts.h"
 #include "console/output.h"
 #include "console/platform/console.h"
+#include "trains/time_field.h"
 #include "trains/train_file.h"
 
 namespace {

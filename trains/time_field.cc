@@ -1,10 +1,10 @@
-// The field in which the operator types a time as h:m.
+#include "trains/time_field.h"
+
 #include <string>
 #include <string_view>
 
 #include "console/field_input.h"
 #include "console/platform/console.h"
-#include "trains/time_of_day.h"
 
 namespace {
 

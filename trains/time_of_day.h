@@ -1,5 +1,5 @@
-// Hours and minutes in two bytes: travel times, departures and arrivals,
-// and the field in which they are typed.
+// Hours and minutes in two bytes: travel times, departures and arrivals.
+// The field in which they are typed is in time_field.h.
 #ifndef VELMORA_TRAINS_TIME_OF_DAY_H_
 #define VELMORA_TRAINS_TIME_OF_DAY_H_
 
@@ -22,11 +22,5 @@ void WrapTime(TimeOfDay& t);
 // The arrival of a train that leaves at `depart` after travelling `travel`:
 // the two added byte by byte, each sum modulo 256, then wrapped once.
 TimeOfDay ArrivalTime(TimeOfDay travel, TimeOfDay depart);
-
-// A field where the operator types h:m at the cursor, asked again at the
-// same place until both parts convert; `t` ends up wrapped. In
-// time_field.cc: the field reads the console, the arithmetic above does not.
-// Can stop the program.
-void ReadTimeField(TimeOfDay& t);
 
 #endif  // VELMORA_TRAINS_TIME_OF_DAY_H_

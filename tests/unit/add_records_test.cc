@@ -48,6 +48,23 @@ TEST_F(AddRecordsTest, NoEndsAndClosesEnterGoesOn) {
   EXPECT_EQ(ConsoleScreen().column, 1);
 }
 
+TEST_F(AddRecordsTest, QuestionOnTheBottomRowIsErasedWithOneMoreScroll) {
+  // 15 empty lines at the number field move its answer to row 18 and the
+  // fields after it to rows 19 to 24, so the question's line break scrolls
+  // the screen and it stands on row 25.
+  device.Type(std::string(15, '\r') + TrainKeys("1", "A"));
+  device.Press('n');
+  EXPECT_EQ(Run(AddRecords), kReturned);
+  // Two rows scrolled off in all: the question's, and its erase's line end.
+  EXPECT_EQ(Row(16), "1");
+  EXPECT_EQ(Row(22), "Seat:            45");
+  EXPECT_EQ(Row(23), "");
+  EXPECT_EQ(Row(24), "");
+  EXPECT_EQ(Row(25), "");
+  EXPECT_EQ(ConsoleScreen().row, 25);
+  EXPECT_EQ(ConsoleScreen().column, 1);
+}
+
 TEST_F(AddRecordsTest, ArrivalIsTravelPlusDepartureWrappedOnce) {
   struct {
     const char* time;

@@ -2,7 +2,7 @@
 
 #include "console/output.h"
 #include "tests/unit/console_fixture.h"
-#include "trains/time_of_day.h"
+#include "trains/time_field.h"
 
 namespace {
 
