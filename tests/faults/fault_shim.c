@@ -4,7 +4,7 @@
 //   VELMORA_FAULT=KIND:N:FAULT[,KIND:N:FAULT...]
 //     KIND   open read write lseek fstat fdatasync fsync ftruncate close
 //            fcntl (the locks) unlink
-//     N      which call of that kind, counted from 1
+//     N      which call of that kind, counted from 1; 0 for every one
 //     FAULT  eio, enospc, eintr or enolck: the call fails with that errno,
 //            having done nothing (a close has closed the file all the same,
 //            as a failed close on Linux has); enolck is what a file system
@@ -149,7 +149,7 @@ static enum Fault Meet(int kind, const char* target, const char* note) {
   long n = ++shim.calls[kind];
   Trace(kind, n, target, note);
   for (int f = 0; f < shim.fault_count; ++f) {
-    if (shim.faults[f].kind == kind && shim.faults[f].nth == n) {
+    if (shim.faults[f].kind == kind && (shim.faults[f].nth == n || shim.faults[f].nth == 0)) {
       shim.error = shim.faults[f].error;
       return shim.faults[f].fault;
     }

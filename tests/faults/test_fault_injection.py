@@ -356,9 +356,11 @@ def nth_of(calls, kind, target, occurrence=1):
     return numbers[occurrence - 1]
 
 
-class DoubleFaultTest(terminal.TerminalTest):
-    """A write that fails part-way, and then its taking back fails too: the
-    failure stop still comes, and the next run finds the files whole."""
+class ManyFaultsTest(terminal.TerminalTest):
+    """Faults at more than one call: a write that fails part-way and then
+    its taking back too, where the failure stop still comes and the next run
+    finds the files whole; and file systems that refuse one kind of call
+    every time it is made."""
 
     def trace_of(self, screen):
         trace = os.path.join(self.root, "trace")
@@ -408,15 +410,18 @@ class DoubleFaultTest(terminal.TerminalTest):
         self.assertEqual(outcome.files, {"kovra.dat": MOSCOW_TRAIN + TVER_BOOKED,
                                          "kovra.txt": EARLIER_TICKET + NEW_TICKET})
 
-    def test_a_folder_that_cannot_be_synced_holds_a_new_base_and_log(self):
-        for name in ("entry into a new base", "a first booking"):
-            with self.subTest(screen=name):
-                screen = SCREENS[name]
-                reference = run_screen(self.root, screen)
-                every_fsync = ",".join(f"fsync:{n}:einval" for n in range(1, 5))
-                outcome = run_screen(self.root, screen, fault=every_fsync)
-                self.assertEqual(outcome.exit_code, 0)
-                self.assertEqual(outcome.files, reference.files)
+    def test_a_file_system_that_cannot_sync_a_folder_or_has_no_locks_works(self):
+        # Every folder sync refused as not supported; every lock, as on a file
+        # system without locks: one window works alone as anywhere.
+        for fault in ("fsync:0:einval", "fcntl:0:enolck"):
+            for name in ("entry into a new base", "a first booking", "a later booking",
+                         "the list"):
+                with self.subTest(fault=fault, screen=name):
+                    screen = SCREENS[name]
+                    reference = run_screen(self.root, screen)
+                    outcome = run_screen(self.root, screen, fault=fault)
+                    self.assertEqual(outcome.exit_code, 0)
+                    self.assertEqual(outcome.files, reference.files)
 
 
 if __name__ == "__main__":

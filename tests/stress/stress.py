@@ -36,6 +36,13 @@ RECORD = 35
 RULE = "-" * 36
 STARTING_TRAINS = 12
 PAGE_ROWS = 18
+# Trains entered in a whole run at most, so that a list knows how many pages
+# it may have to page through, and every number entered is its own.
+MOST_ENTRIES = 3000
+FIRST_ENTERED_NUMBER = 10000
+# Enough pauses for a list of the largest base: those not needed are
+# dropped by the menu.
+LIST_KEYS = "1" + "x" * ((STARTING_TRAINS + MOST_ENTRIES) // PAGE_ROWS + 2)
 # Letters for the numbers in answers: a digit or an Esc would be a menu key
 # once a refused booking leaves its answers to the menu, which drops letters.
 LETTERS = "abcdefghij"
@@ -48,7 +55,7 @@ def train_record(number, dest, seat):
 
 def starting_base():
     # A few trains with few seats, so that some bookings find none.
-    seats = [2, 3, 5] + [400] * (STARTING_TRAINS - 3)
+    seats = [2, 3, 5] + [60000] * (STARTING_TRAINS - 3)
     return {number: seat for number, seat in zip(range(1, STARTING_TRAINS + 1), seats)}
 
 
@@ -57,14 +64,19 @@ def spelled(number):
 
 
 class Script:
-    """The keys of one copy and the bookings and entries they ask for."""
+    """The keys of one copy and the bookings and entries they ask for.
+    `entry_numbers` gives the number of each train entered, as long as it
+    has one."""
 
-    def __init__(self, copy, operations, rng, entries_bound):
+    def __init__(self, copy, operations, rng, entry_numbers):
         self.keys = []
         self.names = set()  # passenger names this copy may have logged
         self.entered = []  # train numbers this copy enters
         for op in range(operations):
             kind = rng.choices(["book", "enter", "list", "details"], [5, 2, 1, 2])[0]
+            number = next(entry_numbers, None) if kind == "enter" else None
+            if kind == "enter" and number is None:
+                kind = "details"
             if kind == "book":
                 name = f"N{spelled(copy)}x{spelled(op)}"
                 self.names.add(name)
@@ -73,11 +85,10 @@ class Script:
                 # menu: letters and Enter only.
                 self.keys.append(f"4{train}\r{name}\rPass\rSeat\rx")
             elif kind == "enter":
-                number = 10000 + copy * 100 + op
                 self.entered.append(number)
                 self.keys.append(f"2{number}\rCity\r100\r1:00\r8:00\r10\r5\rnx")
             elif kind == "list":
-                self.keys.append("1" + "x" * (entries_bound // PAGE_ROWS + 2))
+                self.keys.append(LIST_KEYS)
             else:
                 self.keys.append(f"3{rng.randint(1, STARTING_TRAINS + 3)}\rx")
         self.keys.append("0")
@@ -191,16 +202,14 @@ def main():
     scripts, results, waits = [], [], []
     started = time.monotonic()
     deadline = started + args.seconds
-    entries_bound = STARTING_TRAINS
+    entry_numbers = iter(range(FIRST_ENTERED_NUMBER, FIRST_ENTERED_NUMBER + MOST_ENTRIES))
     with concurrent.futures.ThreadPoolExecutor(args.copies) as pool:
         running = set()
         copy = 0
         while True:
             more = copy < args.copies or time.monotonic() < deadline
             while more and len(running) < args.copies:
-                # Each new copy's list pauses for every page the base may have.
-                entries_bound += args.operations
-                script = Script(copy, args.operations, rng, entries_bound)
+                script = Script(copy, args.operations, rng, entry_numbers)
                 scripts.append(script)
                 trace = (os.path.join(scratch, f"trace-{copy}")
                          if copy < args.traced else None)
