@@ -48,6 +48,15 @@ def fill(terminal, fields, answers):
     return terminal.wait_for(prompt, row)
 
 
+def enter_train(terminal, answers):
+    """From the menu, enters one train with `answers` for its fields,
+    answers no to the question and waits for the pause."""
+    terminal.type("2")
+    fill(terminal, ENTRY_FIELDS, answers)
+    terminal.type("n")
+    return terminal.wait_for(PAUSE, row=10)
+
+
 def at_train_number(terminal, menu_key):
     """From the menu, chooses details (3) or booking (4) and waits at its
     train number field."""

@@ -12,7 +12,7 @@ import subprocess
 import terminal
 from kovra import MOSCOW_TRAIN, MOSCOW_TRAIN_BOOKED, TVER_TRAIN, ticket, train_record
 from steps import (BOOKING_FIELDS, ENTRY_FIELDS, MENU, PAUSE, TRAIN_NUMBER_PROMPT, ask_for_train,
-                   end_pause, fill, runtime_error, start_booking)
+                   end_pause, enter_train, fill, runtime_error, start_booking)
 
 BASE = MOSCOW_TRAIN + TVER_TRAIN
 BOOKED_BASE = MOSCOW_TRAIN_BOOKED + TVER_TRAIN
@@ -119,10 +119,7 @@ class FaultsTest(terminal.TerminalTest):
 
         # Without the limit the next train follows.
         term = self.start()
-        term.type("2")
-        fill(term, ENTRY_FIELDS, KAZAN_ANSWERS)
-        term.type("n")
-        term.wait_for(PAUSE, row=10)
+        enter_train(term, KAZAN_ANSWERS)
         self.assertEqual(self.read_file("kovra.dat"), kept + KAZAN)
 
     def test_full_disk_during_ticket_changes_neither_file(self):
@@ -224,10 +221,7 @@ class FaultsTest(terminal.TerminalTest):
         # The files come out read-only, as the umask asks, but the run that
         # made them writes them all the same.
         term = self.start(umask="0222")
-        term.type("2")
-        fill(term, ENTRY_FIELDS, KAZAN_ANSWERS)
-        term.type("n")
-        term.wait_for(PAUSE, row=10)
+        enter_train(term, KAZAN_ANSWERS)
         self.assertEqual(self.read_file("kovra.dat"), KAZAN)
         self.assertEqual(stat.S_IMODE(os.stat(self.path("kovra.dat")).st_mode), 0o444)
         term.close()

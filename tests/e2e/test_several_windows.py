@@ -11,9 +11,9 @@ import time
 
 import terminal
 from kovra import MOSCOW_TRAIN, TVER_TRAIN, ticket, train_record
-from steps import (BOOKING_FIELDS, ENTRY_FIELDS, PAUSE, TRAIN_NUMBER_PROMPT,
-                   PROMPT_ROW_UNDER_MENU, ask_for_train, end_pause, fill, start_booking,
-                   wait_for_menu_alone)
+from steps import (BOOKING_FIELDS, ENTRY_FIELDS, PAUSE, PROMPT_ROW_UNDER_MENU,
+                   TRAIN_NUMBER_PROMPT, ask_for_train, end_pause, enter_train, fill,
+                   start_booking)
 
 BASE = MOSCOW_TRAIN + TVER_TRAIN
 ANSWERS_A = ["Анна Смирнова", "4510 000001", "1"]
@@ -65,10 +65,7 @@ class SeveralWindowsTest(terminal.TerminalTest):
         start_booking(second, "7")
         fill(second, BOOKING_FIELDS, ANSWERS_B)
         end_pause(second)
-        second.type("2")
-        fill(second, ENTRY_FIELDS, ["55", "Казань", "820", "11:30", "6:15", "70", "12"])
-        second.type("n")
-        second.wait_for(PAUSE, row=10)
+        enter_train(second, ["55", "Казань", "820", "11:30", "6:15", "70", "12"])
 
         fill(first, BOOKING_FIELDS[1:], ANSWERS_A[1:])
         kazan = train_record(55, "Казань", 820, (11, 30), (6, 15), (17, 45), 70, 12)
@@ -84,10 +81,7 @@ class SeveralWindowsTest(terminal.TerminalTest):
         lister.wait_for(PAUSE, row=24)
 
         other = self.start()
-        other.type("2")
-        fill(other, ENTRY_FIELDS, ["56", "Омск", "2700", "2:30", "23:45", "60", "5"])
-        other.type("n")
-        other.wait_for(PAUSE, row=10)
+        enter_train(other, ["56", "Омск", "2700", "2:30", "23:45", "60", "5"])
         end_pause(other)
         start_booking(other, "1019")  # the last train of the list
         fill(other, BOOKING_FIELDS, ANSWERS_B)
@@ -225,20 +219,14 @@ class SeveralWindowsTest(terminal.TerminalTest):
                                        f"--regid={office_group} --clear-groups {{program}}"))
 
         anna, ivan = cashier(4301), cashier(4302)
-        anna.type("2")
-        fill(anna, ENTRY_FIELDS, ["101", "Москва", "1850", "5:50", "22:30", "120", "45"])
-        anna.type("n")
-        anna.wait_for(PAUSE, row=10)
+        enter_train(anna, ["101", "Москва", "1850", "5:50", "22:30", "120", "45"])
         start_booking(ivan, "101")  # the log is Ivan's, the base Anna's
         fill(ivan, BOOKING_FIELDS, ANSWERS_B)
         end_pause(anna)
         start_booking(anna, "101")
         fill(anna, BOOKING_FIELDS, ANSWERS_A)
         end_pause(ivan)
-        ivan.type("2")
-        fill(ivan, ENTRY_FIELDS, ["7", "Tver", "167", "2:30", "23:45", "15", "300"])
-        ivan.type("n")
-        ivan.wait_for(PAUSE, row=10)
+        enter_train(ivan, ["7", "Tver", "167", "2:30", "23:45", "15", "300"])
         self.assertEqual(self.read_file("kovra.dat"), moscow(43) + tver(300))
         self.assertEqual(self.read_file("kovra.txt"), TICKET_B + TICKET_A)
         for name, owner in (("kovra.dat", 4301), ("kovra.txt", 4302)):

@@ -37,10 +37,7 @@ class BookTicketTest : public ConsoleTest {
 
   // The base with the seat count of record `index` set to `seat`.
   std::string BaseWithSeat(size_t index, uint16_t seat) const {
-    std::string bytes = base;
-    bytes[35 * index + 33] = static_cast<char>(seat & 0xFF);
-    bytes[35 * index + 34] = static_cast<char>(seat >> 8);
-    return bytes;
+    return WithSeat(base, index, seat);
   }
 
   std::string base;

@@ -1,8 +1,9 @@
+#include "trains/time_field.h"
+
 #include <gtest/gtest.h>
 
 #include "console/output.h"
 #include "tests/unit/console_fixture.h"
-#include "trains/time_field.h"
 
 namespace {
 

@@ -33,4 +33,11 @@ inline std::string Records(std::initializer_list<TrainRecord> trains) {
   return bytes;
 }
 
+// `base` with the free seats of record `index` set to `seat`.
+inline std::string WithSeat(std::string base, size_t index, uint16_t seat) {
+  base[35 * index + 33] = static_cast<char>(seat & 0xFF);
+  base[35 * index + 34] = static_cast<char>(seat >> 8);
+  return base;
+}
+
 #endif  // VELMORA_TESTS_UNIT_TRAIN_BYTES_H_
