@@ -12,6 +12,7 @@
 //            short (read, write): the call moves half the bytes asked for;
 //            full (write): half the bytes, and the next write to the same
 //            file fails with ENOSPC, as when the disk fills up part-way;
+//            cut (write): the same with all the bytes but the last;
 //            einval (fsync): what a file system that cannot sync a folder
 //            answers.
 //     Several faults, each met at its own call: a double fault.
@@ -52,7 +53,7 @@ static const char* const kKindNames[KINDS] = {"open",  "read",      "write", "ls
                                               "fstat", "fdatasync", "fsync", "ftruncate",
                                               "close", "fcntl",     "unlink"};
 
-enum Fault { NONE, FAIL, SHORT, FULL };
+enum Fault { NONE, FAIL, SHORT, FULL, CUT };
 
 enum { kMostFaults = 4 };
 
@@ -105,7 +106,7 @@ static void ParseFault(const char* setting) {
     int error;
   } kFaults[] = {{"eio", FAIL, EIO},       {"enospc", FAIL, ENOSPC}, {"eintr", FAIL, EINTR},
                  {"enolck", FAIL, ENOLCK}, {"einval", FAIL, EINVAL}, {"short", SHORT, 0},
-                 {"full", FULL, ENOSPC}};
+                 {"full", FULL, ENOSPC},   {"cut", CUT, ENOSPC}};
   size_t f = 0;
   while (f < sizeof kFaults / sizeof kFaults[0] && strcmp(fault, kFaults[f].name) != 0) ++f;
   // A test that would inject nothing.
@@ -199,6 +200,7 @@ ssize_t write(int fd, const void* data, size_t count) {
   }
   switch (fault) {
     case FAIL: return Fail(shim.error);
+    case CUT: shim.full_fd = fd; return REAL(write)(fd, data, count > 1 ? count - 1 : count);
     case FULL: shim.full_fd = fd; /* fall through */
     case SHORT: return REAL(write)(fd, data, Half(count));
     default: return REAL(write)(fd, data, count);

@@ -5,7 +5,8 @@ shim of fault_shim.c preloaded, which fails one call: the Nth of one kind
 (open, read, write, lseek, fstat, fdatasync, fsync, ftruncate, close, the
 locks of fcntl, unlink) with EIO, ENOSPC or EINTR, a lock with ENOLCK (a
 file system without locks), or moves only half the bytes of a read or a
-write ("short"), or half a write and then "disk full" ("full"). A run
+write ("short"), or half a write or all of it but its last byte and then
+"disk full" ("full", "cut"). A run
 without faults first records every call the screen makes; then the fault
 runs go through those calls: train entry into a new and into an existing
 base, a first and a later booking, the list and a search.
@@ -60,11 +61,11 @@ EVERY_RUN = False  # --all
 FAULTS = {kind: ["eio", "enospc", "eintr"] for kind in
           ("open", "lseek", "fstat", "fdatasync", "fsync", "ftruncate", "close")}
 FAULTS["read"] = ["eio", "enospc", "eintr", "short"]
-FAULTS["write"] = ["eio", "enospc", "eintr", "short", "full"]
+FAULTS["write"] = ["eio", "enospc", "eintr", "short", "full", "cut"]
 FAULTS["fcntl"] = ["eio", "enospc", "eintr", "enolck"]
 FAULTS["fsync"] = ["eio", "enospc", "eintr", "einval"]  # every fsync is of a folder
 FAULTS["unlink"] = ["eio", "eintr"]
-ERROR_NUMBER = {"eio": 162, "enospc": 101, "full": 101}
+ERROR_NUMBER = {"eio": 162, "enospc": 101, "full": 101, "cut": 101}
 # The side file of a booking's write-back (write_back.h).
 JOURNAL = "kovra.dat-journal"
 FINISHING_KEYS = "1 0"  # the list, its pause, Exit
@@ -398,6 +399,19 @@ class ManyFaultsTest(terminal.TerminalTest):
                       screen,
                       {"kovra.dat": MOSCOW_TRAIN + TVER_BOOKED,
                        "kovra.txt": EARLIER_TICKET + NEW_TICKET})
+
+    def test_a_write_back_cut_short_is_undone(self):
+        # 34 of the record's 35 bytes written, then the disk is full: 256
+        # free seats would read 511. The old bytes go back over the new.
+        base = MOSCOW_TRAIN + train_record(7, "Tver", 167, (2, 30), (23, 45), (2, 15), 15, 256)
+        screen = dataclasses.replace(SCREENS["a later booking"], dat=base)
+        write_back = nth_of(self.trace_of(screen), "write", "kovra.dat")
+        for fault in ("cut", "full"):
+            with self.subTest(fault=fault):
+                outcome = run_screen(self.root, screen, fault=f"write:{write_back}:{fault}")
+                self.assertEqual(outcome.exit_code, 101)
+                self.assertEqual(outcome.files, {"kovra.dat": base,
+                                                 "kovra.txt": EARLIER_TICKET + NEW_TICKET})
 
     def test_a_write_back_cut_short_and_not_undone_is_finished_by_the_next_run(self):
         screen = SCREENS["a later booking"]
