@@ -82,13 +82,19 @@ bool ReadRecordAt(FileHandle& file, TrainIndex index, TrainRecordBytes& bytes, C
   return true;
 }
 
+// There is no side file that this window can use: none at all, or something
+// else of that name, or one of another user that it may not read.
+bool NoSideFile(uint16_t error) {
+  return error == kErrorFileNotFound || error == kErrorAccessDenied;
+}
+
 // With the write-back lock held: what a side file tells is finished, or it
 // is thrown away, and then it is removed.
 void FinishLocked(NamedFile& base, CheckPlace where) {
   std::array<uint8_t, kJournalSize + 1> bytes{};  // one more: a longer file is no side file
   size_t size = 0;
   uint16_t error = FileReadSmall(JournalName(base), bytes.data(), bytes.size(), size);
-  if (error == kErrorFileNotFound) return;
+  if (NoSideFile(error)) return;
   CheckResult(error, where);
   Journal journal;
   if (DecodeJournal(bytes.data(), size, journal)) {
@@ -107,15 +113,21 @@ void FinishLocked(NamedFile& base, CheckPlace where) {
 
 // The side file, on the disk with its name before the record is touched. One
 // that fails part-way is removed again; a torn one would be thrown away.
-void WriteJournal(const NamedFile& base, const Journal& journal, CheckPlace where) {
+// False when the folder takes no new name (no write permission there, or
+// something else of that name): the booking goes on without a side file, as
+// safe as a write of a record ever was there.
+bool WriteJournal(const NamedFile& base, const Journal& journal, CheckPlace where) {
   FileHandle file;
-  CheckResult(FileCreate(file, JournalName(base)), where);
+  uint16_t create_error = FileCreate(file, JournalName(base));
+  if (create_error == kErrorAccessDenied) return false;
+  CheckResult(create_error, where);
   JournalBytes bytes = EncodeJournal(journal);
   uint16_t error = FileWrite(file, bytes.data(), bytes.size());
   uint16_t close_error = FileClose(file);
   if (error == 0) error = close_error;
   if (error != 0) (void)FileRemove(JournalName(base));  // the write's failure is what is reported
   CheckResult(error, where);
+  return true;
 }
 
 }  // namespace
@@ -131,7 +143,7 @@ void WriteBackTrain(NamedFile& base, TrainIndex index, const TrainRecord& record
       DecodeTrain(journal.old_bytes).Number != record.Number) {
     CheckResult(kErrorDiskRead, where);  // the record read is not there any more
   }
-  WriteJournal(base, journal, where);
+  bool journaled = WriteJournal(base, journal, where);
   SeekRecord(base.file, index, where);
   uint16_t error = FileWrite(base.file, journal.new_bytes.data(), kTrainRecordSize);
   if (error != 0) {
@@ -139,12 +151,12 @@ void WriteBackTrain(NamedFile& base, TrainIndex index, const TrainRecord& record
     // the side file stays, and the next window to open the base finishes the
     // write-back.
     if (FileSeek(base.file, index * kRecordBytes) == 0 &&
-        FileWrite(base.file, journal.old_bytes.data(), kTrainRecordSize) == 0) {
+        FileWrite(base.file, journal.old_bytes.data(), kTrainRecordSize) == 0 && journaled) {
       (void)FileRemove(JournalName(base));
     }
     CheckResult(error, where);
   }
-  CheckResult(FileRemove(JournalName(base)), where);
+  if (journaled) CheckResult(FileRemove(JournalName(base)), where);
   LetGoOfLock(base.file, range, where);
   LetGoOfLock(base.file, kWriteBackRange, where);
 }
@@ -153,7 +165,7 @@ void FinishWriteBack(NamedFile& base, CheckPlace where) {
   if (base.file.length < kRecordBytes) return;  // no record that a write-back could have left
   size_t size = 0;
   uint16_t error = FileReadSmall(JournalName(base), nullptr, 0, size);
-  if (error == kErrorFileNotFound) return;
+  if (NoSideFile(error)) return;
   CheckResult(error, where);
   int64_t position = base.file.position;
   WaitForLock(base.file, kWriteBackRange, LockKind::kExclusive, where);

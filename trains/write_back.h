@@ -10,7 +10,9 @@
 // that a write-back may not have reached the disk: the window that finds it
 // finishes it, as long as the record still holds the old bytes or a mix of
 // old and new; one found torn is thrown away, since the base was never
-// touched for it. The office makes one write-back at a time.
+// touched for it. The office makes one write-back at a time. A folder that
+// takes no new name (no write permission there) has its bookings written
+// back without a side file.
 #ifndef VELMORA_TRAINS_WRITE_BACK_H_
 #define VELMORA_TRAINS_WRITE_BACK_H_
 

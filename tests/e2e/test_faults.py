@@ -242,5 +242,25 @@ class FaultsTest(terminal.TerminalTest):
         self.assertFiles(BOOKED_BASE, LONG_TICKET)
 
 
+    def test_a_folder_without_write_permission_still_books_into_its_files(self):
+        # A cashier who may write the base and the log but not the folder:
+        # the booking's side file cannot be made, and it goes without one.
+        if os.geteuid() != 0 or shutil.which("setpriv") is None:
+            self.skipTest("needs root and setpriv to run the program as another user")
+        self.write_base_and_log()
+        for name in ("kovra.dat", "kovra.txt"):
+            os.chmod(self.path(name), 0o666)
+        path = self.folder
+        while path != "/":  # the way to the folder open to the cashier
+            os.chmod(path, os.stat(path).st_mode | 0o055)
+            path = os.path.dirname(path)
+        os.chmod(self.folder, 0o755)
+        term = self.start(wrapper="setpriv --reuid=4301 --regid=4301 --clear-groups {program}")
+        start_booking(term, "101")
+        fill(term, BOOKING_FIELDS, BOOKING_ANSWERS)
+        self.assertFiles(BOOKED_BASE, EARLIER_TICKET + LONG_TICKET)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["kovra.dat", "kovra.txt"])
+
+
 if __name__ == "__main__":
     terminal.main()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console/platform/file_locks.h"
@@ -123,6 +124,27 @@ TEST_F(WriteBackTest, ABookingWritesNoSideFileThatOutlivesIt) {
             kReturned);
   EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(255)));
   EXPECT_FALSE(Exists(kJournal));
+}
+
+TEST_F(WriteBackTest, AFolderThatTakesNoSideFileStillHasItsBookings) {
+  // Something else stands where the side file would go, as a folder without
+  // write permission refuses it.
+  WriteFile("kovra.dat", BaseWith(Record(256)));
+  std::filesystem::create_directory(kJournal);
+  TrainRecord train;
+  TrainIndex index = kNoTrain;
+  EXPECT_EQ(Run([&] {
+              index = FindTrain(101);
+              OpenTrainAt(1, train);
+              --train.Seat;
+              SeekTrain(1);
+              WriteTrain(train);
+              CloseTrainFile();
+            }),
+            kReturned);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(255)));
+  EXPECT_TRUE(std::filesystem::is_directory(kJournal));
 }
 
 }  // namespace
