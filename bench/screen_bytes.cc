@@ -47,13 +47,13 @@ class DrawingDevice : public ConsoleDevice {
   int Show(const ScreenModel& screen) override {
     ++shows;
     screen_ = screen;
-    Send(RenderStatement(front_, screen_));
+    Send(RenderDiff(front_, screen_));
     return 0;
   }
 
   bool Pump(std::deque<int>& keys, bool wait) override {
     if (wait) {
-      Send(RenderDiff(front_, screen_, true));
+      Send(RenderDiff(front_, screen_));
       waits.push_back({bytes_, writes_, front_});
     }
     if (keys_.empty()) return false;

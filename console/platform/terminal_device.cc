@@ -43,11 +43,11 @@ TerminalDevice::TerminalDevice() : error_(session_.error()) {
 }
 
 // What a failed write here could report has no one left to hear it.
-TerminalDevice::~TerminalDevice() { (void)Draw(true); }
+TerminalDevice::~TerminalDevice() { (void)Draw(); }
 
 int TerminalDevice::Show(const ScreenModel& screen) {
   back_ = screen;
-  int error = Draw(false);
+  int error = Draw();
   return error_ != 0 ? std::exchange(error_, 0) : error;
 }
 
@@ -71,7 +71,7 @@ bool TerminalDevice::TakeEvents() {
   return true;
 }
 
-int TerminalDevice::Draw(bool for_key) {
+int TerminalDevice::Draw() {
   TakeEvents();
   std::string out = std::move(unsent_);
   unsent_.clear();
@@ -82,7 +82,7 @@ int TerminalDevice::Draw(bool for_key) {
       front_.known = false;  // the rows move: drawn whole
     }
     ScreenModel shown = rows_ >= kScreenRows ? back_ : WindowView(back_, first_row);
-    out += for_key ? RenderDiff(front_, shown) : RenderStatement(front_, shown);
+    out += RenderDiff(front_, shown);
   } else if (!notice_shown_) {
     // The screen is kept, not drawn, until the window is large enough again.
     std::string notice = "Please make this window at least 80 columns wide and 25 rows high.";
@@ -102,7 +102,7 @@ bool TerminalDevice::Pump(std::deque<int>& keys, bool wait) {
   while (!input_ended_) {
     // Waiting, the operator sees the cursor where the next key goes.
     if (TakeEvents() || (wait && decoded.empty())) {
-      int error = Draw(true);
+      int error = Draw();
       if (error_ == 0) error_ = error;
     }
     int timeout = 0;

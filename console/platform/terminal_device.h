@@ -12,9 +12,8 @@
 #include "console/platform/screen_model.h"
 #include "console/platform/terminal_session.h"
 
-// Each write statement draws the cells it changed (RenderStatement); the
-// cursor is put in place at the latest where the operator needs it: when
-// the program waits for a key, and at the end.
+// Each write statement draws the cells it changed and puts the cursor in
+// place; so does a wait for a key, and the end.
 class TerminalDevice : public ConsoleDevice {
  public:
   TerminalDevice();
@@ -27,9 +26,8 @@ class TerminalDevice : public ConsoleDevice {
 
  private:
   bool TakeEvents();
-  // Draws the screen as a write statement does, or, `for_key`, with the
-  // cursor in place for the operator.
-  int Draw(bool for_key);
+  // Draws what changed since the last drawing.
+  int Draw();
   void LearnWindowSize();
 
   TerminalSession session_;
