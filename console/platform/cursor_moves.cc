@@ -98,7 +98,7 @@ int WrittenBytes(DrawnScreen& screen, int row, int from, int to) {
 
 void AppendCells(const DrawnScreen& screen, int row, int from, int to, std::string& out) {
   const auto& cells = screen.back->cells[row - 1];
-  std::array<char, 4 * kScreenColumns> bytes;
+  std::array<char, size_t{4} * kScreenColumns> bytes;
   size_t size = 0;
   for (int column = from; column < to; ++column) {
     const CellGlyphs& glyphs = *screen.glyphs;

@@ -52,15 +52,15 @@ inline uint64_t NonZeroBytes(uint64_t bytes) {
   return ((high >> 7) * 0x0102040810204080ULL) >> 56;            // gathered into one byte
 }
 
-// The columns of an 80-cell row whose bytes differ from those of `other`.
-inline Columns DifferingColumns(const std::array<uint8_t, kScreenColumns>& row,
-                                const std::array<uint8_t, kScreenColumns>& other) {
+// The columns where the 80 cells of a row differ from `others`.
+inline Columns DifferingColumns(const std::array<uint8_t, kScreenColumns>& cells,
+                                const std::array<uint8_t, kScreenColumns>& others) {
   Columns columns;
   for (int word = 0; word < kScreenColumns / 8; ++word) {
     uint64_t a;
     uint64_t b;
-    std::memcpy(&a, row.data() + word * 8, 8);
-    std::memcpy(&b, other.data() + word * 8, 8);
+    std::memcpy(&a, cells.data() + word * 8, 8);
+    std::memcpy(&b, others.data() + word * 8, 8);
     uint64_t bits = NonZeroBytes(a ^ b);
     if (word < 8) {
       columns.low |= bits << (word * 8);

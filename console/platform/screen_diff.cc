@@ -25,10 +25,12 @@ struct Change {
   std::array<Columns, kScreenRows> changed, written;
   int last_row_written;  // 0: the screen to show is blank
 
-  const ScreenModel& back() const { return *drawn.back; }
-  bool Blank(int row, int column) const { return back().cells[row - 1][column - 1] == ' '; }
-  int LastWritten(int row) const { return written[row - 1].Last(); }
-  Place cursor() const { return {back().row, back().column}; }
+  [[nodiscard]] const ScreenModel& back() const { return *drawn.back; }
+  [[nodiscard]] bool Blank(int row, int column) const {
+    return back().cells[row - 1][column - 1] == ' ';
+  }
+  [[nodiscard]] int LastWritten(int row) const { return written[row - 1].Last(); }
+  [[nodiscard]] Place cursor() const { return {back().row, back().column}; }
 };
 
 void PrepareChange(Change& change, const ScreenModel& shown, const ScreenModel& back,
@@ -69,7 +71,7 @@ struct Pen {
   // The cells of `row` that the terminal shows wrong, as far as it is
   // drawn now: those that differ, and from where the row was erased on,
   // those that are not blank.
-  Columns Wrong(int row) const {
+  [[nodiscard]] Columns Wrong(int row) const {
     int erased = kRowEnd;
     if (Order({row, kRowEnd}) >= erased_from)
       erased = std::max(1, erased_from - Order({row, 1}) + 1);
@@ -78,7 +80,7 @@ struct Pen {
     return (change->changed[row - 1] & ~from) | (change->written[row - 1] & from);
   }
   // The first wrong cell at or after `from`; {0, 0}: none.
-  Place FirstWrongFrom(Place from) const {
+  [[nodiscard]] Place FirstWrongFrom(Place from) const {
     for (int row = from.row; row <= kScreenRows; ++row) {
       int column = Wrong(row).First(row == from.row ? from.column : 1);
       if (column != 0) return {row, column};
@@ -87,7 +89,7 @@ struct Pen {
   }
   // Where the drawing goes once `row` is done: the next wrong cell below,
   // or the cursor's place when none is left.
-  Place NextTarget(int row) const {
+  [[nodiscard]] Place NextTarget(int row) const {
     Place next = row < kScreenRows ? FirstWrongFrom({row + 1, 1}) : Place{0, 0};
     return next.row != 0 ? next : change->cursor();
   }
@@ -99,7 +101,9 @@ struct Pen {
     if (out != nullptr) AppendMove(change->drawn, move, at, to, *out);
     at = to;
   }
-  int CostTo(Place to) const { return at == to ? 0 : CheapestMove(change->drawn, at, to).cost; }
+  [[nodiscard]] int CostTo(Place to) const {
+    return at == to ? 0 : CheapestMove(change->drawn, at, to).cost;
+  }
   // The cells [from, to) of `row`, the pen at `from` already.
   void Write(int row, int from, int to) {
     bytes += CellBytes(change->drawn, row, from, to);
@@ -111,14 +115,14 @@ struct Pen {
     if (out != nullptr) *out += sequence;
   }
   // The pen as it stands, sending and noting nothing.
-  Pen Silent() const {
+  [[nodiscard]] Pen Silent() const {
     Pen copy = *this;
     copy.out = nullptr;
     copy.reached = nullptr;
     return copy;
   }
   // The same, counting from 0.
-  Pen Counting() const {
+  [[nodiscard]] Pen Counting() const {
     Pen copy = Silent();
     copy.bytes = 0;
     return copy;
@@ -154,21 +158,52 @@ void EraseRowAt(Pen& pen, Place spot) {
   pen.row_erased_from = spot;
 }
 
-// The wrong cells of `row` in [from, to), as runs that are all blank or
-// all not blank, each reached by the cheapest move. With `weigh`, before a
-// run of blanks, EL from a place between the blanks before it and the
-// run's start, and then the rest of the row's cells that are not blank, is
-// weighed against sending the rest as it is; `then` is where the drawing
-// goes afterwards.
-void DrawRow(Pen& pen, int row, int from, int to, Place then, bool weigh = true) {
+// Sends the run of wrong cells at `column` of `row`, all blank or all not
+// blank, up to `to`, reached by the cheapest move; and with it, right cells
+// up to a wrong one a few bytes on, cheaper than any move there
+// (cursor_moves.h), and that run too, unless it is of blanks and
+// `blanks_alone`. Gives the column after what it sent.
+int SendRun(Pen& pen, int row, int column, int to, bool blanks_alone) {
   Change& change = *pen.change;
   Columns written = change.written[row - 1];
-  Columns before_end = ~Columns::From(to);
+  Columns wrong = pen.Wrong(row) & ~Columns::From(to);
+  auto run_end = [&](int start, bool of_blanks) {
+    Columns other = (of_blanks ? written : ~written) | ~wrong;
+    int end = other.First(start);
+    return end == 0 ? to : std::min(end, to);
+  };
+  int end = run_end(column, change.Blank(row, column));
+  for (int next = wrong.First(end); next != 0; next = wrong.First(end)) {
+    bool next_blank = change.Blank(row, next);
+    if (next - end >= 4 || CellBytes(change.drawn, row, end, next) >= 4) break;
+    if (blanks_alone && next_blank) break;
+    end = run_end(next, next_blank);
+  }
+  pen.MoveTo({row, column});
+  if (pen.reached != nullptr && (*pen.reached)[row - 1] < 0) (*pen.reached)[row - 1] = pen.bytes;
+  pen.Write(row, column, end);
+  return end;
+}
+
+// The wrong cells of `row` from `from` on, run after run.
+void SendRow(Pen& pen, int row, int from) {
+  for (int column = pen.Wrong(row).First(from); column != 0;
+       column = column <= kScreenColumns ? pen.Wrong(row).First(column) : 0) {
+    column = SendRun(pen, row, column, kScreenColumns + 1, false);
+  }
+}
+
+// The wrong cells of `row` in [from, to), run after run. Before a run of
+// blanks, EL from a place between the blanks before it and the run's
+// start, and then the rest of the row's cells that are not blank, is
+// weighed against sending the rest as it is; `then` is where the drawing
+// goes afterwards.
+void DrawRow(Pen& pen, int row, int from, int to, Place then) {
+  Change& change = *pen.change;
   for (int column = pen.Wrong(row).First(from); column != 0 && column < to;
-       column = pen.Wrong(row).First(column)) {
-    bool blank = change.Blank(row, column);
-    if (weigh && blank && pen.row_erased_from.row != row) {
-      int blanks_from = (written & ~Columns::From(column)).Last() + 1;
+       column = column <= kScreenColumns ? pen.Wrong(row).First(column) : 0) {
+    bool weigh = change.Blank(row, column) && pen.row_erased_from.row != row;
+    if (weigh) {
       // Each way is followed through only while what it must send at
       // least, a byte for each wrong cell or EL and every cell from here
       // on that is not blank, leaves it a chance against the other.
@@ -176,20 +211,21 @@ void DrawRow(Pen& pen, int row, int from, int to, Place then, bool weigh = true)
       int erase_least = kEraseCost + WrittenBytes(change.drawn, row, column, kScreenColumns + 1);
       auto send_as_is = [&] {
         Pen as_is = pen.Counting();
-        DrawRow(as_is, row, column, kScreenColumns + 1, then, false);
+        SendRow(as_is, row, column);
         as_is.MoveTo(then);
         return as_is.bytes;
       };
       Place spot{0, 0};
       auto send_erased = [&] {
+        int blanks_from = (change.written[row - 1] & ~Columns::From(column)).Last() + 1;
         spot = EraseSpot(pen, {row, blanks_from}, {row, column}, then);
         Pen erased = pen.Counting();
         EraseRowAt(erased, spot);
-        DrawRow(erased, row, column, kScreenColumns + 1, then, false);
+        SendRow(erased, row, column);
         erased.MoveTo(then);
         return erased.bytes;
       };
-      bool erase;
+      bool erase = false;
       if (as_is_least <= erase_least) {
         int as_is = send_as_is();
         erase = erase_least < as_is && send_erased() < as_is;
@@ -202,28 +238,7 @@ void DrawRow(Pen& pen, int row, int from, int to, Place then, bool weigh = true)
         continue;  // the cell is right now
       }
     }
-    // The run: the wrong cells of its kind from here on; then, sent with
-    // it, right cells up to a wrong one a few bytes on, cheaper than any
-    // move there (cursor_moves.h). A run of blanks that is to be weighed is
-    // not taken along.
-    Columns wrong = pen.Wrong(row) & before_end;
-    auto run_end = [&](int start, bool of_blanks) {
-      Columns other = (of_blanks ? written : ~written) | ~wrong;
-      int end = other.First(start);
-      return end == 0 ? to : std::min(end, to);
-    };
-    int end = run_end(column, blank);
-    for (int next = wrong.First(end); next != 0; next = wrong.First(end)) {
-      bool next_blank = change.Blank(row, next);
-      if (next - end >= 4 || CellBytes(change.drawn, row, end, next) >= 4) break;
-      if (weigh && next_blank && pen.row_erased_from.row != row) break;
-      end = run_end(next, next_blank);
-    }
-    pen.MoveTo({row, column});
-    if (pen.reached != nullptr && (*pen.reached)[row - 1] < 0) (*pen.reached)[row - 1] = pen.bytes;
-    pen.Write(row, column, end);
-    column = end;
-    if (column > kScreenColumns) break;
+    column = SendRun(pen, row, column, to, weigh);
   }
 }
 
