@@ -4,6 +4,7 @@
 #include <array>
 
 #include "console/io_check.h"
+#include "console/platform/console.h"
 
 NamedFile TicketLog;
 
@@ -43,10 +44,12 @@ void AppendTicketLog(CheckPlace where) {
 }
 
 void CreateTicketLog(CheckPlace where) {
+  DrawScreen(where);  // the create syncs the folder, and may wait
   CheckResult(FileCreate(TicketLog.file, TicketLog.name), where);
 }
 
 void WriteTicketText(std::string_view text, CheckPlace where) {
+  DrawScreen(where);  // the write syncs the file, and may wait
   CheckResult(FileWrite(TicketLog.file, text.data(), text.size()), where);
 }
 

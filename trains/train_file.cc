@@ -1,6 +1,7 @@
 #include "trains/train_file.h"
 
 #include "console/io_check.h"
+#include "console/platform/console.h"
 
 NamedFile TrainFile;
 
@@ -28,6 +29,7 @@ void OpenTrainFile(CheckPlace where) {
 }
 
 void CreateTrainFile(CheckPlace where) {
+  DrawScreen(where);  // the create syncs the folder, and may wait
   CheckResult(FileCreate(TrainFile.file, TrainFile.name), where);
 }
 
@@ -48,6 +50,7 @@ void ReadTrain(TrainRecord& record, CheckPlace where) {
 }
 
 void WriteTrain(const TrainRecord& record, CheckPlace where) {
+  DrawScreen(where);  // the write syncs the file, and may wait
   TrainRecordBytes bytes = EncodeTrain(record);
   CheckResult(FileWrite(TrainFile.file, bytes.data(), bytes.size()), where);
 }

@@ -1,6 +1,6 @@
 #include "console/platform/console.h"
 
-#include <deque>
+#include <cstdio>
 
 #include "console/platform/key_chars.h"
 
@@ -8,16 +8,7 @@ namespace {
 
 ConsoleDevice* device = nullptr;
 ScreenModel screen;
-std::deque<int> keys;
-bool shown = true;     // the device shows the screen as it stands
-int device_error = 0;  // the first failed write; the screen is lost after it
-
-void Present() {
-  if (shown) return;
-  shown = true;
-  int error = device->Show(screen);
-  if (device_error == 0) device_error = error;
-}
+KeyQueue keys;
 
 // The break key acts at the first key read or screen write once it is the
 // next key to be read; keys typed ahead of it are read first, as typed.
@@ -25,11 +16,11 @@ void BreakIfPending() {
   if (!keys.empty() && keys.front() == kKeyBreak) BreakStop();
 }
 
-// Waiting for a key that will never come ends the program as at break; a
-// look without waiting only takes what has arrived.
-void PumpKeys(bool wait) {
-  if (!device->Pump(keys, wait) && wait) BreakStop();
-  BreakIfPending();
+// What the program shows as it ends; a drawing that fails now has no one
+// left to hear of it.
+void FinalOut(std::string_view text) {
+  ScreenWrite(screen, text);
+  (void)device->Show(screen);
 }
 
 }  // namespace
@@ -38,68 +29,71 @@ void InitConsole(ConsoleDevice& console_device) {
   device = &console_device;
   screen = ScreenModel();
   keys.clear();
-  shown = false;
-  device_error = 0;
+  if (int error = device->Start()) FailureStop(error, Here());
 }
 
-void ClearScreen() {
-  ScreenClear(screen);
-  shown = false;
-}
+void ClearScreen() { ScreenClear(screen); }
 
-void MoveCursor(int column, int row) {
-  ScreenMoveCursor(screen, column, row);
-  shown = false;
-}
+void MoveCursor(int column, int row) { ScreenMoveCursor(screen, column, row); }
 
 int CursorColumn() { return screen.column; }
 int CursorRow() { return screen.row; }
 
 bool KeyWaiting() {
-  if (keys.empty()) PumpKeys(false);
+  BreakIfPending();
+  DrawScreen();
+  // A look without waiting takes only what has arrived; input that has
+  // ended is found by the wait that follows.
+  if (keys.empty()) (void)device->Pump(keys, false);
   BreakIfPending();
   return !keys.empty();
 }
 
 void AwaitKey() {
   BreakIfPending();
-  if (!keys.empty()) return;
-  Present();
-  while (keys.empty()) PumpKeys(true);
+  DrawScreen();
+  while (keys.empty()) {
+    // Waiting for a key that will never come ends the program as at break.
+    if (!device->Pump(keys, true)) BreakStop();
+    BreakIfPending();
+    if (keys.empty()) DrawScreen();  // woken by news: the picture may be lost
+  }
 }
 
 int NextKeyChar() {
   for (;;) {
     AwaitKey();
     int key = keys.front();
-    keys.pop_front();
+    keys.pop();
     if (key != kKeyWithoutChar) return key;
   }
 }
 
 void DropKey() {
   AwaitKey();
-  keys.pop_front();
+  keys.pop();
 }
 
-int ConsoleOut(std::string_view text) {
-  PumpKeys(false);
+void ConsoleOut(std::string_view text) {
+  BreakIfPending();
   ScreenWrite(screen, text);
-  shown = false;
-  Present();
-  return device_error;
+}
+
+void DrawScreen(CheckPlace where) {
+  if (int error = device->Show(screen)) FailureStop(error, where);
 }
 
 void BreakStop() {
   keys.clear();
-  ConsoleFinalOut("^C\r\n");
+  FinalOut("^C\r\n");
   throw ProgramStop{255};
 }
 
-void ConsoleFinalOut(std::string_view text) {
-  ScreenWrite(screen, text);
-  shown = false;
-  Present();
+void FailureStop(int error, CheckPlace where) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(error));
+  FinalOut(std::string("Runtime error ") + number + " at " + CheckLocation(where) + ".\r\n");
+  throw ProgramStop{error};
 }
 
 const ScreenModel& ConsoleScreen() { return screen; }

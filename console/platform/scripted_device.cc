@@ -11,18 +11,25 @@ void ScriptedDevice::PressExtended(int scan_code) {
   queued_.push_back(scan_code);
 }
 
+int ScriptedDevice::Start() {
+  ended_ = false;
+  return fail_start_with;
+}
+
 int ScriptedDevice::Show(const ScreenModel& screen) {
   if (!ended_) shown = screen;
   return fail_writes_with;
 }
 
-bool ScriptedDevice::Pump(std::deque<int>& keys, bool wait) {
-  if (!wait) return true;
+bool ScriptedDevice::Pump(KeyQueue& keys, bool wait) {
+  if (!wait && !typed_ahead) return true;
   if (queued_.empty()) {
-    ended_ = true;
-    return false;
+    if (wait) ended_ = true;
+    return !wait;
   }
-  keys.push_back(queued_.front());
-  queued_.pop_front();
+  do {
+    keys.push(queued_.front());
+    queued_.pop_front();
+  } while (typed_ahead && !queued_.empty() && !keys.full());
   return true;
 }
