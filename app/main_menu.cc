@@ -71,11 +71,12 @@ void MainMenu() {
 }
 
 int RunVelmora(ConsoleDevice& device) {
-  ResetProgram(device);
   try {
+    ResetProgram(device);
     MainMenu();
     ClearScreen();
     WriteScreen(std::string("Good bye") + kLineEnd);
+    DrawScreen();
   } catch (const ProgramStop& stop) {
     return stop.exit_code;
   }

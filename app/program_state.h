@@ -13,7 +13,8 @@ void CloseProgramFiles();
 
 // The state of a new run on `device`: every file closed and bound to its
 // name, a blank screen with no keys waiting, no failure pending and no
-// input line.
+// input line. Can stop the program: a device that cannot take the screen
+// and keyboard.
 void ResetProgram(ConsoleDevice& device);
 
 #endif  // VELMORA_APP_PROGRAM_STATE_H_

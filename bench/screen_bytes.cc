@@ -42,26 +42,25 @@ class DrawingDevice : public ConsoleDevice {
   DrawingDevice(std::string_view keys, bool piped)
       : keys_(keys.begin(), keys.end()), piped_(piped) {}
 
-  // As the terminal device draws: each write statement, and the cursor put
-  // in place once the program waits for a key.
+  int Start() override { return 0; }
+
+  // As the terminal device draws: at each drawing point, and at the waits
+  // for a key the screen the operator then sees is noted.
   int Show(const ScreenModel& screen) override {
     ++shows;
     screen_ = screen;
-    Send(RenderStatement(front_, screen_));
+    Send(RenderDiff(front_, screen_));
     return 0;
   }
 
   void Pause(int /*ms*/) override {}  // one window alone never waits
 
-  bool Pump(std::deque<int>& keys, bool wait) override {
-    if (wait) {
-      Send(RenderDiff(front_, screen_, true));
-      waits.push_back({bytes_, writes_, front_});
-    }
+  bool Pump(KeyQueue& keys, bool wait) override {
+    if (wait) waits.push_back({bytes_, writes_, front_});
     if (keys_.empty()) return false;
     size_t count = piped_ ? keys_.size() : wait ? 1 : 0;
-    for (size_t i = 0; i < count; ++i) {
-      keys.push_back(static_cast<unsigned char>(keys_.front()));
+    for (size_t i = 0; i < count && !keys.full(); ++i) {
+      keys.push(static_cast<unsigned char>(keys_.front()));
       keys_.pop_front();
     }
     return true;

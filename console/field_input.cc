@@ -26,7 +26,7 @@ bool IsSeparator(char c) { return static_cast<uint8_t>(c) <= ' '; }
 
 void TakeNextLineIfUsedUp() {
   if (!LineUsedUp() || IoStatus != 0) return;
-  IoStatus = static_cast<uint16_t>(ConsoleIn(line));
+  ConsoleIn(line);
   position = 0;
 }
 

@@ -1,18 +1,21 @@
 #include "console/helpers.h"
 
+#include <charconv>
+
 #include "console/io_check.h"
 #include "console/platform/file_services.h"
 
 std::string RepeatChar(char ch, uint8_t n) { return std::string(n, ch); }
 
-std::string NumberText(int32_t n) { return std::to_string(n); }
-
-std::string PadLeft(std::string_view text, int width) {
-  std::string result;
-  if (width > static_cast<int>(text.size())) result.assign(width - text.size(), ' ');
-  result += text;
-  return result;
+FixedText<11> NumberChars(int32_t n) {
+  FixedText<11> text;
+  text.size = static_cast<size_t>(
+      std::to_chars(text.chars.data(), text.chars.data() + text.chars.size(), n).ptr -
+      text.chars.data());
+  return text;
 }
+
+std::string NumberText(int32_t n) { return std::string(NumberChars(n).view()); }
 
 bool FileExists(const std::string& name) {
   FileHandle file;

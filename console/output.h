@@ -7,8 +7,8 @@
 #include "console/io_check.h"
 
 // Puts `text` on the screen, unless an earlier failure is pending, then
-// checks. The location is that of the caller's statement. Can stop the
-// program.
+// checks; the screen is drawn at the next drawing point (console.h). The
+// location is that of the caller's statement. Can stop the program.
 void WriteScreen(std::string_view text, CheckPlace where = Here());
 
 #endif  // VELMORA_CONSOLE_OUTPUT_H_

@@ -229,12 +229,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScreenModel halfway;
   CheckScreenModel(input, screen, halfway);
   // Halfway to the end, to a screen full of the input, and back to halfway,
-  // where rows get shorter and their old tails must be erased; the cursor
-  // put in place or left where each drawing ends, as the first byte says.
+  // where rows get shorter and their old tails must be erased; from a
+  // terminal whose picture is known or not, as the first byte says.
   uint8_t first = size > 0 ? data[0] : 0;
   TerminalPicture front{halfway, (first & 1) != 0};
-  CheckDrawing(front, screen, (first & 2) != 0);
-  if (size > 0) CheckDrawing(front, ScreenOfInput(input), (first & 4) != 0);
-  CheckDrawing(front, halfway, (first & 8) != 0);
+  CheckDrawing(front, screen);
+  if (size > 0) CheckDrawing(front, ScreenOfInput(input));
+  CheckDrawing(front, halfway);
   return 0;
 }

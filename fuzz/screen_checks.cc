@@ -21,7 +21,7 @@ void CheckScreenModel(std::string_view input, ScreenModel& screen, ScreenModel& 
   Require(screen.cells == reference.cells, "the cells are not what the screen's rules give");
 }
 
-void CheckDrawing(TerminalPicture& front, const ScreenModel& back, bool place_cursor) {
+void CheckDrawing(TerminalPicture& front, const ScreenModel& back) {
   ReferenceTerminal terminal;
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
@@ -30,26 +30,19 @@ void CheckDrawing(TerminalPicture& front, const ScreenModel& back, bool place_cu
   }
   terminal.column = front.shown.column;
   terminal.row = front.shown.row;
-  terminal.past_last_column = front.known && front.past_last_column;
-  Require(TerminalApply(terminal, RenderDiff(front, back, place_cursor)),
+  Require(TerminalApply(terminal, RenderDiff(front, back)),
           "the drawing sends more than line moves, cursor moves, erases and UTF-8 characters");
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       Require(terminal.cells[r][c] == Cp866Glyph(back.cells[r][c]), "a cell is drawn wrong");
     }
   }
-  Require(terminal.column == front.shown.column && terminal.row == front.shown.row &&
-              terminal.past_last_column == front.past_last_column,
-          "the drawing's picture of the terminal's cursor is not the terminal's");
-  if (place_cursor) {
-    Require(
-        terminal.column == back.column && terminal.row == back.row && !terminal.past_last_column,
-        "the terminal's cursor is not the screen's");
-  }
-  Require(front.known && front.shown.cells == back.cells,
+  Require(terminal.column == back.column && terminal.row == back.row && !terminal.past_last_column,
+          "the terminal's cursor is not the screen's");
+  Require(front.known && front.shown.cells == back.cells && front.shown.column == back.column &&
+              front.shown.row == back.row,
           "the drawing's picture of the terminal is not the screen drawn");
-  Require(RenderDiff(front, back, place_cursor).empty(),
-          "drawing the same screen again sends something");
+  Require(RenderDiff(front, back).empty(), "drawing the same screen again sends something");
 }
 
 ScreenModel ScreenOfInput(std::string_view input) {

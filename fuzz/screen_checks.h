@@ -14,10 +14,10 @@
 void CheckScreenModel(std::string_view input, ScreenModel& screen, ScreenModel& halfway);
 
 // Draws `back` over `front`: run on the reference terminal, the drawing must
-// give the glyph of every cell of `back`, and its cursor too with
-// `place_cursor`; leave in `front` the cells of `back` and the terminal's
-// cursor; and have nothing left to send when drawn again.
-void CheckDrawing(TerminalPicture& front, const ScreenModel& back, bool place_cursor);
+// give the glyph of every cell of `back` and its cursor; leave in `front`
+// the cells of `back` and the terminal's cursor; and have nothing left to
+// send when drawn again.
+void CheckDrawing(TerminalPicture& front, const ScreenModel& back);
 
 // A screen that the program could never write: every cell straight from the
 // input, control bytes included. `input` must not be empty.

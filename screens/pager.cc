@@ -1,7 +1,5 @@
 #include "screens/pager.h"
 
-#include <string>
-
 #include "console/helpers.h"
 #include "console/key_prompts.h"
 #include "console/output.h"
@@ -11,8 +9,8 @@ void BeginPagedRow(Pager& pager) {
   if (pager.row == 0) pager.write_head();
 }
 
-void WritePagedRow(Pager& pager, std::string_view row) {
-  WriteScreen(std::string(row) + kLineEnd);
+void WritePagedRow(Pager& pager, std::string_view line) {
+  WriteScreen(line);
   if (++pager.row < kPageRows) return;
   WriteScreen(kLineEnd);
   WaitAnyKey();

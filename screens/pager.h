@@ -18,8 +18,9 @@ struct Pager {
 // Can stop the program.
 void BeginPagedRow(Pager& pager);
 
-// Writes `row` and a line end; after the last row of a page, an empty row
-// and the pause, and the screen cleared for the next. Can stop the program.
-void WritePagedRow(Pager& pager, std::string_view row);
+// Writes `line`, a row and its line end, as one statement; after the last
+// row of a page, an empty row and the pause, and the screen cleared for the
+// next. Can stop the program.
+void WritePagedRow(Pager& pager, std::string_view line);
 
 #endif  // VELMORA_SCREENS_PAGER_H_

@@ -7,6 +7,7 @@
 
 #include "console/io_check.h"
 #include "console/lock_wait.h"
+#include "console/platform/console.h"
 
 NamedFile TicketLog;
 
@@ -83,10 +84,12 @@ void AppendTicketLog(CheckPlace where) {
 }
 
 void CreateTicketLog(CheckPlace where) {
+  DrawScreen(where);  // the create syncs the folder, and may wait
   CheckResult(FileCreate(TicketLog.file, TicketLog.name), where);
 }
 
 void WriteTicketText(std::string_view text, CheckPlace where) {
+  DrawScreen(where);  // the write syncs the file, and may wait
   WaitForLock(TicketLog.file, kWholeLog, LockKind::kExclusive, where);
   // The end-of-file mark went at the open; one found now lay before it.
   TidyLogEnd(false, where);

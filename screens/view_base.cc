@@ -10,49 +10,66 @@
 
 namespace {
 
-constexpr std::string_view kTitle = "KOVRA.DAT: Train Information";
-constexpr std::string_view kHeading =
-    " N | Number |     Dest     | Dist |  Time | Depart | Arrive | Price | Seat ";
+constexpr char kTitleLines[] = "KOVRA.DAT: Train Information\r\n\r\n";
+constexpr char kHeadingLine[] =
+    " N | Number |     Dest     | Dist |  Time | Depart | Arrive | Price | Seat \r\n";
 
 void WritePageHead() {
+  static const std::string kRuleLine = RepeatChar('-', 76) + kLineEnd;
   ClearScreen();
-  std::string rule = RepeatChar('-', 76);
-  WriteScreen(std::string(kTitle) + kLineEnd + kLineEnd);
-  WriteScreen(std::string(kHeading) + kLineEnd);
-  WriteScreen(rule + kLineEnd);
+  WriteScreen(kTitleLines);
+  WriteScreen(kHeadingLine);
+  WriteScreen(kRuleLine);
+}
+
+// `text` filled out with blanks on the right, or cut, to exactly `width`.
+template <size_t N>
+void AppendFitted(FixedText<N>& out, std::string_view text, int width) {
+  std::string_view kept = text.substr(0, static_cast<size_t>(width));
+  out.Append(kept);
+  out.AppendCopies(static_cast<size_t>(width) - kept.size(), ' ');
 }
 
 }  // namespace
 
 std::string FitToWidth(std::string_view text, uint8_t width) {
-  std::string fitted(text.substr(0, width));
-  if (fitted.size() < width) fitted += RepeatChar(' ', static_cast<uint8_t>(width - fitted.size()));
-  return fitted;
+  FixedText<255> fitted;
+  AppendFitted(fitted, text, width);
+  return std::string(fitted.view());
 }
 
-std::string TrainRow(uint16_t counter, const TrainRecord& train) {
+TrainRowText TrainRow(uint16_t counter, const TrainRecord& train) {
+  // The texts of the numbers and times, kept here while the row is built.
+  const FixedText<11> count = NumberChars(counter);
+  const FixedText<11> number = NumberChars(train.Number);
+  const FixedText<11> dist = NumberChars(train.Dist);
+  const FixedText<11> price = NumberChars(train.Price);
+  const FixedText<11> seat = NumberChars(train.Seat);
+  const FixedText<7> time = TimeChars(train.Time);
+  const FixedText<7> depart = TimeChars(train.Depart);
+  const FixedText<7> arrive = TimeChars(train.Arrive);
   // The columns, left to right: the text, its width, and whether it is
   // fitted to the width (filled out on the right or cut) or written with
   // the width as a field width (blanks on the left, never cut).
   struct Column {
-    std::string text;
-    uint8_t width;
+    std::string_view text;
+    int width;
     bool fitted;
   };
   const Column columns[] = {
-      {NumberText(counter), 3, false},      {NumberText(train.Number), 6, false},
-      {DestText(train.Dest), 12, true},     {NumberText(train.Dist), 4, true},
-      {FormatTime(train.Time), 5, false},   {FormatTime(train.Depart), 6, false},
-      {FormatTime(train.Arrive), 6, false}, {NumberText(train.Price), 5, true},
-      {NumberText(train.Seat), 3, true},
+      {count.view(), 3, false},  {number.view(), 6, false}, {DestView(train.Dest), 12, true},
+      {dist.view(), 4, true},    {time.view(), 5, false},   {depart.view(), 6, false},
+      {arrive.view(), 6, false}, {price.view(), 5, true},   {seat.view(), 3, true},
   };
-  std::string row;
-  row.reserve(kScreenColumns);
+  TrainRowText row;
   for (size_t i = 0; i < std::size(columns); ++i) {
-    if (i > 0) row += i == 1 ? "| " : " | ";  // the counter has no blank before its bar
+    if (i > 0) row.Append(i == 1 ? "| " : " | ");  // the counter has no blank before its bar
     const Column& column = columns[i];
-    row +=
-        column.fitted ? FitToWidth(column.text, column.width) : PadLeft(column.text, column.width);
+    if (column.fitted) {
+      AppendFitted(row, column.text, column.width);
+    } else {
+      AppendPadded(row, column.text, column.width);
+    }
   }
   return row;
 }
@@ -64,7 +81,9 @@ void ViewBase() {
     BeginPagedRow(pager);
     TrainRecord train;
     ReadTrain(train);
-    WritePagedRow(pager, TrainRow(pager.row, train));
+    TrainRowText row = TrainRow(pager.row, train);
+    row.Append(kLineEnd);
+    WritePagedRow(pager, row.view());
   }
   WriteScreen(kLineEnd);
   CloseTrainFile();

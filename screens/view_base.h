@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/helpers.h"
 #include "trains/train_record.h"
 
 // Can stop the program.
@@ -14,7 +15,10 @@ void ViewBase();
 // `text` filled out with blanks on the right, or cut, to exactly `width`.
 std::string FitToWidth(std::string_view text, uint8_t width);
 
-// One row of the table, line end not included.
-std::string TrainRow(uint16_t counter, const TrainRecord& train);
+// One row of the table, line end not included, built in place: the widest
+// the pieces make is 77 characters, with times of 7, and the room holds
+// its line end too.
+using TrainRowText = FixedText<80>;
+TrainRowText TrainRow(uint16_t counter, const TrainRecord& train);
 
 #endif  // VELMORA_SCREENS_VIEW_BASE_H_

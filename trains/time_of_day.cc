@@ -1,14 +1,16 @@
 #include "trains/time_of_day.h"
 
-#include "console/helpers.h"
-
-std::string FormatTime(TimeOfDay t) {
-  std::string text;
-  if (t.Hour < 10) text += "0";
-  text += NumberText(t.Hour) + ":";
-  if (t.Minute < 10) text += "0";
-  return text + NumberText(t.Minute);
+FixedText<7> TimeChars(TimeOfDay t) {
+  FixedText<7> text;
+  if (t.Hour < 10) text.Append("0");
+  text.Append(NumberChars(t.Hour).view());
+  text.Append(":");
+  if (t.Minute < 10) text.Append("0");
+  text.Append(NumberChars(t.Minute).view());
+  return text;
 }
+
+std::string FormatTime(TimeOfDay t) { return std::string(TimeChars(t).view()); }
 
 void WrapTime(TimeOfDay& t) {
   if (t.Minute >= 60) {

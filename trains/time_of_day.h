@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/helpers.h"
+
 // Any byte values may stand in either field; nothing enforces a range.
 struct TimeOfDay {
   uint8_t Minute = 0;
@@ -13,7 +15,9 @@ struct TimeOfDay {
 };
 
 // Two-digit hours, a colon and two-digit minutes, e.g. 07:05; larger values
-// are written whole (231:30).
+// are written whole (231:30): at most 7 characters, kept in place, or as a
+// string.
+FixedText<7> TimeChars(TimeOfDay t);
 std::string FormatTime(TimeOfDay t);
 
 // Carries 60 minutes into the hour once, then wraps 24 hours once.

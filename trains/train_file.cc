@@ -93,6 +93,7 @@ void OpenTrainFile(CheckPlace where) {
 }
 
 void CreateTrainFile(CheckPlace where) {
+  DrawScreen(where);  // the create syncs the folder, and may wait
   CheckResult(FileCreate(TrainFile.file, TrainFile.name), where);
   // Another window may have made the base a moment ago and added to it: what
   // is there stays, and the next write adds a record after it.
@@ -121,6 +122,7 @@ void ReadTrain(TrainRecord& record, CheckPlace where) {
 }
 
 void WriteTrain(const TrainRecord& record, CheckPlace where) {
+  DrawScreen(where);  // the write syncs the file, and may wait
   FileHandle& file = TrainFile.file;
   if (file.fd >= 0 && file.position < WholeRecordsEnd(file.length)) {
     LetGoOfReadWindow();  // the write-back waits for others with nothing held

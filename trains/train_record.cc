@@ -52,10 +52,12 @@ TrainRecord DecodeTrain(const TrainRecordBytes& bytes) {
   return record;
 }
 
-std::string DestText(const DestField& dest) {
+std::string_view DestView(const DestField& dest) {
   size_t length = std::min<size_t>(dest.length, kDestRoom);
-  return std::string(reinterpret_cast<const char*>(dest.room.data()), length);
+  return {reinterpret_cast<const char*>(dest.room.data()), length};
 }
+
+std::string DestText(const DestField& dest) { return std::string(DestView(dest)); }
 
 void SetDest(DestField& dest, std::string_view text) {
   size_t length = std::min(text.size(), kDestRoom);

@@ -38,7 +38,8 @@ TrainRecordBytes EncodeTrain(const TrainRecord& record);
 TrainRecord DecodeTrain(const TrainRecordBytes& bytes);
 
 // The destination's text. A damaged length above 20 gives the whole room and
-// never more.
+// never more. As a view into `dest`, or as a string.
+std::string_view DestView(const DestField& dest);
 std::string DestText(const DestField& dest);
 
 // Sets the destination to `text` (at most 20 characters are kept) and clears

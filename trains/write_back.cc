@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/lock_wait.h"
+#include "console/platform/console.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ void FinishWriteBack(NamedFile& base, CheckPlace where) {
   uint16_t error = FileReadSmall(JournalName(base), nullptr, 0, size);
   if (NoSideFile(error)) return;
   CheckResult(error, where);
+  DrawScreen(where);  // finishing it syncs the base, and may wait
   int64_t position = base.file.position;
   WaitForLock(base.file, kWriteBackRange, LockKind::kExclusive, where);
   FinishLocked(base, where);

@@ -1,7 +1,6 @@
 #include "console/platform/console.h"
 
-#include <algorithm>
-#include <deque>
+#include <cstdio>
 
 #include "console/platform/key_chars.h"
 
@@ -9,20 +8,11 @@ namespace {
 
 ConsoleDevice* device = nullptr;
 ScreenModel screen;
-std::deque<int> keys;
-bool shown = true;     // the device shows the screen as it stands
-int device_error = 0;  // the first failed write; the screen is lost after it
+KeyQueue keys;
 void (*before_waiting)() = nullptr;
 
 void LetGoBeforeWaiting() {
   if (before_waiting != nullptr) before_waiting();
-}
-
-void Present() {
-  if (shown) return;
-  shown = true;
-  int error = device->Show(screen);
-  if (device_error == 0) device_error = error;
 }
 
 // The break key acts at the first key read or screen write once it is the
@@ -31,11 +21,11 @@ void BreakIfPending() {
   if (!keys.empty() && keys.front() == kKeyBreak) BreakStop();
 }
 
-// Waiting for a key that will never come ends the program as at break; a
-// look without waiting only takes what has arrived.
-void PumpKeys(bool wait) {
-  if (!device->Pump(keys, wait) && wait) BreakStop();
-  BreakIfPending();
+// What the program shows as it ends; a drawing that fails now has no one
+// left to hear of it.
+void FinalOut(std::string_view text) {
+  ScreenWrite(screen, text);
+  (void)device->Show(screen);
 }
 
 }  // namespace
@@ -44,79 +34,82 @@ void InitConsole(ConsoleDevice& console_device) {
   device = &console_device;
   screen = ScreenModel();
   keys.clear();
-  shown = false;
-  device_error = 0;
+  if (int error = device->Start()) FailureStop(error, Here());
 }
 
-void ClearScreen() {
-  ScreenClear(screen);
-  shown = false;
-}
+void ClearScreen() { ScreenClear(screen); }
 
-void MoveCursor(int column, int row) {
-  ScreenMoveCursor(screen, column, row);
-  shown = false;
-}
+void MoveCursor(int column, int row) { ScreenMoveCursor(screen, column, row); }
 
 int CursorColumn() { return screen.column; }
 int CursorRow() { return screen.row; }
 
 bool KeyWaiting() {
-  if (keys.empty()) PumpKeys(false);
+  BreakIfPending();
+  DrawScreen();
+  // A look without waiting takes only what has arrived; input that has
+  // ended is found by the wait that follows.
+  if (keys.empty()) (void)device->Pump(keys, false);
   BreakIfPending();
   return !keys.empty();
 }
 
 void AwaitKey() {
   BreakIfPending();
-  if (!keys.empty()) return;
-  Present();
-  LetGoBeforeWaiting();
-  while (keys.empty()) PumpKeys(true);
+  DrawScreen();
+  if (keys.empty()) LetGoBeforeWaiting();
+  while (keys.empty()) {
+    // Waiting for a key that will never come ends the program as at break.
+    if (!device->Pump(keys, true)) BreakStop();
+    BreakIfPending();
+    if (keys.empty()) DrawScreen();  // woken by news: the picture may be lost
+  }
 }
 
 void SetBeforeWaiting(void (*let_go)()) { before_waiting = let_go; }
 
 void WaitForOthers(int ms) {
-  Present();
+  DrawScreen();
   LetGoBeforeWaiting();
   device->Pause(ms);
-  PumpKeys(false);
-  if (std::find(keys.begin(), keys.end(), kKeyBreak) != keys.end()) BreakStop();
+  (void)device->Pump(keys, false);  // input that has ended is found by the next wait for a key
+  if (keys.Holds(kKeyBreak)) BreakStop();
 }
 
 int NextKeyChar() {
   for (;;) {
     AwaitKey();
     int key = keys.front();
-    keys.pop_front();
+    keys.pop();
     if (key != kKeyWithoutChar) return key;
   }
 }
 
 void DropKey() {
   AwaitKey();
-  keys.pop_front();
+  keys.pop();
 }
 
-int ConsoleOut(std::string_view text) {
-  PumpKeys(false);
+void ConsoleOut(std::string_view text) {
+  BreakIfPending();
   ScreenWrite(screen, text);
-  shown = false;
-  Present();
-  return device_error;
+}
+
+void DrawScreen(CheckPlace where) {
+  if (int error = device->Show(screen)) FailureStop(error, where);
 }
 
 void BreakStop() {
   keys.clear();
-  ConsoleFinalOut("^C\r\n");
+  FinalOut("^C\r\n");
   throw ProgramStop{255};
 }
 
-void ConsoleFinalOut(std::string_view text) {
-  ScreenWrite(screen, text);
-  shown = false;
-  Present();
+void FailureStop(int error, CheckPlace where) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(error));
+  FinalOut(std::string("Runtime error ") + number + " at " + CheckLocation(where) + ".\r\n");
+  throw ProgramStop{error};
 }
 
 const ScreenModel& ConsoleScreen() { return screen; }

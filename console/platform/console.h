@@ -1,11 +1,21 @@
 // The text console: one screen and one keyboard, shown and read through a
 // ConsoleDevice. Columns and rows count from 1 at the top left.
+//
+// When the screen is drawn: writes change the screen as the program holds
+// it, and the device shows it when the operator can see it, at the drawing
+// points: before each look at the keyboard and each key taken (so keys typed
+// ahead still see every screen once), whenever DrawScreen is called (before
+// a sync of a file, a wait for a lock, and at Exit), and at every stop. A
+// prompt is on the screen before the key or line that answers it is read,
+// which is what "shown when the write returns" is for; between two drawing
+// points nothing reaches the terminal, and nobody could see it there.
 #ifndef VELMORA_CONSOLE_PLATFORM_CONSOLE_H_
 #define VELMORA_CONSOLE_PLATFORM_CONSOLE_H_
 
 #include <string>
 #include <string_view>
 
+#include "console/platform/check_place.h"
 #include "console/platform/console_device.h"
 #include "console/platform/screen_model.h"
 
@@ -17,14 +27,17 @@
 //
 // Every function that can throw it, itself or through what it calls, says
 // so in its comment with "Can stop the program.": each one that writes to
-// the screen, waits for a key or reads one (a break that is the next key,
-// or keys that have run out, stop the program there), and each one that
-// checks an operation (a failure stops it at its check).
+// the screen, draws it, waits for a key or reads one (a break that is the
+// next key, keys that have run out, or a drawing that fails stop the
+// program there), and each one that checks an operation (a failure stops
+// it at its check).
 struct ProgramStop {
   int exit_code;
 };
 
-// Binds the console to `device` with a blank screen and no keys waiting.
+// Binds the console to `device` with a blank screen and no keys waiting,
+// and has the device take the screen and keyboard. A device that cannot is
+// the failure stop, before anything is shown. Can stop the program.
 void InitConsole(ConsoleDevice& device);
 
 void ClearScreen();
@@ -32,22 +45,22 @@ void MoveCursor(int column, int row);
 int CursorColumn();
 int CursorRow();
 
-// True when a key waits to be read, one pressed that gives no character
-// included; never waits. Can stop the program.
+// Draws the screen, then tells whether a key waits to be read, one pressed
+// that gives no character included; never waits. Can stop the program.
 bool KeyWaiting();
 
-// Waits until a key waits to be read, without taking it. Can stop the
-// program.
+// Draws the screen and waits until a key waits to be read, without taking
+// it. Can stop the program.
 void AwaitKey();
 
-// Waits for a key character and takes it, with no echo: 0..255, an extended
-// key as a zero and then its scan code. Keys that give no character are
-// dropped on the way. Can stop the program.
+// Draws the screen, waits for a key character and takes it, with no echo:
+// 0..255, an extended key as a zero and then its scan code. Keys that give
+// no character are dropped on the way. Can stop the program.
 int NextKeyChar();
 
-// Waits for a key and takes it, whatever it is: one character, of an
-// extended key its zero only, or a key that gives no character. Can stop
-// the program.
+// Draws the screen, waits for a key and takes it, whatever it is: one
+// character, of an extended key its zero only, or a key that gives no
+// character. Can stop the program.
 void DropKey();
 
 // Sets what the program lets go of each time it is about to wait, for a key
@@ -61,21 +74,27 @@ void SetBeforeWaiting(void (*let_go)());
 // once. Can stop the program.
 void WaitForOthers(int ms);
 
-// One write to the screen, shown when it returns. Returns 0, or the error
-// number of the device's first failed write. Can stop the program.
-int ConsoleOut(std::string_view text);
+// One write to the screen; it is drawn at the next drawing point. Can stop
+// the program.
+void ConsoleOut(std::string_view text);
 
 // Takes one line typed at the keyboard into `line`, ended by CR LF, echoing
-// as it goes. Returns 0, or the error number of a failed echo. Can stop the
-// program.
-int ConsoleIn(std::string& line);
+// as it goes. Can stop the program.
+void ConsoleIn(std::string& line);
+
+// Brings the terminal up to date with the screen now. A drawing that fails
+// is the failure stop, at `where`, with the failed write's error number.
+// Can stop the program.
+void DrawScreen(CheckPlace where = Here());
 
 // Stops the program as the break key does, with the "^C" shown.
 [[noreturn]] void BreakStop();
 
-// Puts `text` on the screen when the program is about to end, whatever the
-// state of the input.
-void ConsoleFinalOut(std::string_view text);
+// The failure stop: "Runtime error NNN at XXXX:XXXX." and a line end at
+// the cursor, NNN the error number in three digits and the location that
+// of `where`, shown; then the program ends with the error number as exit
+// code.
+[[noreturn]] void FailureStop(int error, CheckPlace where);
 
 // The screen as the program has written it.
 const ScreenModel& ConsoleScreen();

@@ -4,22 +4,59 @@
 #ifndef VELMORA_CONSOLE_PLATFORM_CONSOLE_DEVICE_H_
 #define VELMORA_CONSOLE_PLATFORM_CONSOLE_DEVICE_H_
 
-#include <deque>
+#include <array>
+#include <cstddef>
 
 #include "console/platform/screen_model.h"
+
+// The keys read and not yet taken: key characters 0..255, kKeyBreak or
+// kKeyWithoutChar. Its room is fixed, so keys piped in are read a little
+// ahead of the program, never all at once.
+class KeyQueue {
+ public:
+  static constexpr size_t kRoom = 64;
+
+  bool empty() const { return count_ == 0; }
+  bool full() const { return count_ == kRoom; }
+  size_t size() const { return count_; }
+  int front() const { return keys_[first_]; }
+  bool Holds(int key) const {
+    for (size_t i = 0; i < count_; ++i) {
+      if (keys_[(first_ + i) % kRoom] == key) return true;
+    }
+    return false;
+  }
+  void pop() {
+    first_ = (first_ + 1) % kRoom;
+    --count_;
+  }
+  // Only while not full.
+  void push(int key) { keys_[(first_ + count_++) % kRoom] = key; }
+  void clear() { first_ = count_ = 0; }
+
+ private:
+  std::array<int, kRoom> keys_{};
+  size_t first_ = 0;
+  size_t count_ = 0;
+};
 
 class ConsoleDevice {
  public:
   virtual ~ConsoleDevice() = default;
 
+  // Takes the screen and keyboard for the program, before anything is
+  // shown. Returns 0, or the error number of what could not be taken.
+  virtual int Start() = 0;
+
   // Brings what the operator sees up to date with `screen`, bells included.
   // Returns 0, or the error number of a failed write.
   virtual int Show(const ScreenModel& screen) = 0;
 
-  // Appends the key characters that have arrived (0..255, kKeyBreak, or
-  // kKeyWithoutChar) to `keys`. With `wait`, waits until at least one has. Returns false once the
-  // input has ended and no key will ever come.
-  virtual bool Pump(std::deque<int>& keys, bool wait) = 0;
+  // Adds the keys that have arrived to `keys`, as many as there is room
+  // for. With `wait`, waits until one has, or until news came that the
+  // screen may have to be shown again for. Returns false once the input has
+  // ended and no key will ever come.
+  virtual bool Pump(KeyQueue& keys, bool wait) = 0;
 
   // Lets about `ms` milliseconds pass while the program waits for another
   // window; a signal may end it sooner.

@@ -34,7 +34,7 @@ void EraseEchoes(size_t count) {
 
 }  // namespace
 
-int ConsoleIn(std::string& line) {
+void ConsoleIn(std::string& line) {
   line.clear();
   for (;;) {
     int key = NextKeyChar();
@@ -42,7 +42,8 @@ int ConsoleIn(std::string& line) {
       NextKeyChar();  // an extended key's scan code is not typed text
     } else if (key == kKeyEnter) {
       line += "\r\n";
-      return ConsoleOut("\r\n");  // the device's first failure, echoes included
+      ConsoleOut("\r\n");
+      return;
     } else if (key == kKeyBackspace || key == kKeyEsc) {
       size_t keep = key == kKeyEsc ? 0 : line.size() - !line.empty();
       EraseEchoes(line.size() - keep);

@@ -1,4 +1,39 @@
 // Drawing the screen model on a terminal by sending only what changed.
+//
+// One change drawn, as an example. The terminal shows
+//
+//   row 1  Seat: 12              the cursor after "12", in column 9
+//   row 2  Sorry
+//
+// and the screen to draw is
+//
+//   row 1  Seat: 15
+//   row 2                        the cursor in column 1
+//
+// The drawing goes through the cells that show wrong from the top left to
+// the bottom right, and reaches each run of them by the cheapest move
+// (cursor_moves.h): BS back to the "2" (1 byte) and the run "5" (1);
+// then row 2, whose cells must all become blank: CR LF to its start (2)
+// and EL, erase to the end of the row (3), cheaper than five blanks and a
+// CR. The cursor is where the screen has it, so no last move: 7 bytes,
+// "\b5\r\n\x1b[K".
+//
+// The choices, each the cheaper of two:
+// - before a run of wrong cells that must become blank: blanks sent, or EL
+//   from a place in the blanks before them, and then the rest of the
+//   row's cells that are not blank; weighed there, to the end of the row;
+// - at a wrong cell that only blanks come before on its row, and at the
+//   first wrong cell behind a row's last one that is not blank: going on,
+//   or ED, erase the rest of the screen, and then only the cells that are
+//   not blank; weighed over the whole drawing, with what a drawing over a
+//   blank screen sends worked out once;
+// - and ED 2, the whole screen erased, first.
+// A terminal whose picture is not known is erased whole and drawn so.
+//
+// The moves and the runs are the fewest bytes for the places they join, so
+// what a drawing sends over the fewest comes from these choices alone. On
+// the program's own screens, one over another, it sends the fewest bytes
+// of all.
 #ifndef VELMORA_CONSOLE_PLATFORM_SCREEN_DIFF_H_
 #define VELMORA_CONSOLE_PLATFORM_SCREEN_DIFF_H_
 
@@ -11,25 +46,13 @@
 // where its cursor stands.
 struct TerminalPicture {
   ScreenModel shown;
-  bool known = false;  // false: the terminal's content is unknown
-  // The cursor was left past the last column of its row, where terminals
-  // disagree on it; shown.column is then kScreenColumns.
-  bool past_last_column = false;
+  bool known = false;                         // false: the terminal's content is unknown
   const TerminalEncoding* encoding = &kUtf8;  // what the terminal shows glyphs in
 };
 
-// The fewest bytes that bring the terminal from `front` to the cells of
-// `back`: the changed cells' glyphs in the terminal's encoding, with cursor
-// moves and erases between
-// them, and with `place_cursor` the cursor put where `back` has it too;
-// otherwise it stays where the drawing leaves it. An unknown front is
-// erased and drawn whole. Expects autowrap off. Afterwards `front` shows
-// `back`'s cells and the terminal's cursor.
-std::string RenderDiff(TerminalPicture& front, const ScreenModel& back, bool place_cursor = true);
-
-// What a write statement sends: the cells it changed, and the cursor put in
-// place with them. A statement that changes no cell sends nothing: its
-// cursor goes in place with the next drawing, or when a key is awaited.
-std::string RenderStatement(TerminalPicture& front, const ScreenModel& back);
+// The bytes that bring the terminal from `front` to `back`: its cells, in
+// the terminal's encoding, and its cursor. Expects autowrap off. Afterwards
+// `front` shows `back`'s cells and cursor.
+std::string RenderDiff(TerminalPicture& front, const ScreenModel& back);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_SCREEN_DIFF_H_

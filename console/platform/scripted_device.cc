@@ -11,6 +11,11 @@ void ScriptedDevice::PressExtended(int scan_code) {
   queued_.push_back(scan_code);
 }
 
+int ScriptedDevice::Start() {
+  ended_ = false;
+  return fail_start_with;
+}
+
 int ScriptedDevice::Show(const ScreenModel& screen) {
   if (!ended_) shown = screen;
   return fail_writes_with;
@@ -22,16 +27,20 @@ void ScriptedDevice::TypeMeanwhile(std::string_view text) {
 
 void ScriptedDevice::PressMeanwhile(int key) { meanwhile_.push_back(key); }
 
-bool ScriptedDevice::Pump(std::deque<int>& keys, bool wait) {
-  keys.insert(keys.end(), meanwhile_.begin(), meanwhile_.end());
-  meanwhile_.clear();
-  if (!wait) return true;
-  if (queued_.empty()) {
-    ended_ = true;
-    return false;
+bool ScriptedDevice::Pump(KeyQueue& keys, bool wait) {
+  while (!meanwhile_.empty() && !keys.full()) {
+    keys.push(meanwhile_.front());
+    meanwhile_.pop_front();
   }
-  keys.push_back(queued_.front());
-  queued_.pop_front();
+  if (!wait && !typed_ahead) return true;
+  if (queued_.empty()) {
+    if (wait) ended_ = true;
+    return !wait;
+  }
+  do {
+    keys.push(queued_.front());
+    queued_.pop_front();
+  } while (typed_ahead && !queued_.empty() && !keys.full());
   return true;
 }
 

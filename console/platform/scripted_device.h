@@ -1,7 +1,9 @@
 // A console for tests: the keys are queued beforehand, and the screen is read
 // back from the model. Each key is typed only when the program waits for
-// one, as an operator would. When the keys have run out the input ends, and
-// what is shown stays as it was while the program waited for one more key.
+// one, as an operator would, or, `typed_ahead`, all are there from the
+// start, as keys piped in are. When the keys have run out the input ends,
+// and what is shown stays as it was while the program waited for one more
+// key.
 #ifndef VELMORA_CONSOLE_PLATFORM_SCRIPTED_DEVICE_H_
 #define VELMORA_CONSOLE_PLATFORM_SCRIPTED_DEVICE_H_
 
@@ -25,12 +27,15 @@ class ScriptedDevice : public ConsoleDevice {
   void TypeMeanwhile(std::string_view text);
   void PressMeanwhile(int key);
 
+  int Start() override;
   int Show(const ScreenModel& screen) override;
-  bool Pump(std::deque<int>& keys, bool wait) override;
+  bool Pump(KeyQueue& keys, bool wait) override;
   // Runs on_pause: what other windows do while this one waits for them.
   void Pause(int ms) override;
 
   ScreenModel shown;         // the screen as last shown
+  bool typed_ahead = false;  // every key is there at once, as far as there is room
+  int fail_start_with = 0;   // when not 0, Start fails with this number
   int fail_writes_with = 0;  // when not 0, every write fails with this number
   size_t keys_left() const { return queued_.size(); }
   std::function<void()> on_pause;

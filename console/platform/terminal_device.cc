@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "console/platform/file_services.h"
 #include "console/platform/window_rows.h"
@@ -21,6 +20,10 @@ constexpr int kOutputFd = STDOUT_FILENO;
 
 // The DOS device error "write fault": the screen's output is gone (EPIPE).
 constexpr int kErrorWriteFault = 160;
+
+// What one read takes at most: keys piped in are read as the program needs
+// them, a burst at a time.
+constexpr size_t kBurstBytes = 256;
 
 int WriteAll(const std::string& bytes) {
   size_t done = 0;
@@ -37,18 +40,11 @@ int64_t NowMs() {
 
 }  // namespace
 
-TerminalDevice::TerminalDevice() : error_(session_.error()) {
+int TerminalDevice::Start() {
+  if (int error = session_.Start()) return error;
   LearnWindowSize();
   unsent_ = session_.TakeAutowrap();
-}
-
-// What a failed write here could report has no one left to hear it.
-TerminalDevice::~TerminalDevice() { (void)Draw(true); }
-
-int TerminalDevice::Show(const ScreenModel& screen) {
-  back_ = screen;
-  int error = Draw(false);
-  return error_ != 0 ? std::exchange(error_, 0) : error;
+  return 0;
 }
 
 void TerminalDevice::LearnWindowSize() {
@@ -60,29 +56,29 @@ void TerminalDevice::LearnWindowSize() {
 }
 
 // A new window size, or a continue after a stop, makes what the terminal
-// shows unknown. True when the screen must be drawn again.
-bool TerminalDevice::TakeEvents() {
+// shows unknown: the screen is drawn whole.
+void TerminalDevice::TakeEvents() {
   TerminalEvents events = session_.TakeEvents();
   if (error_ == 0) error_ = events.error;
-  if (!events.resized && !events.continued) return false;
+  if (!events.resized && !events.continued) return;
   LearnWindowSize();
   front_.known = false;
   notice_shown_ = false;
-  return true;
 }
 
-int TerminalDevice::Draw(bool for_key) {
+int TerminalDevice::Show(const ScreenModel& screen) {
   TakeEvents();
+  if (output_in_doubt_) front_.known = false;
   std::string out = std::move(unsent_);
   unsent_.clear();
   if (columns_ >= kScreenColumns && rows_ >= kShortWindowRows) {
-    int first_row = FirstRowShown(back_, rows_);
+    int first_row = FirstRowShown(screen, rows_);
     if (first_row != first_row_shown_) {
       first_row_shown_ = first_row;
       front_.known = false;  // the rows move: drawn whole
     }
-    ScreenModel shown = rows_ >= kScreenRows ? back_ : WindowView(back_, first_row);
-    out += for_key ? RenderDiff(front_, shown) : RenderStatement(front_, shown);
+    out += rows_ >= kScreenRows ? RenderDiff(front_, screen)
+                                : RenderDiff(front_, WindowView(screen, first_row));
   } else if (!notice_shown_) {
     // The screen is kept, not drawn, until the window is large enough again.
     std::string notice = "Please make this window at least 80 columns wide and 25 rows high.";
@@ -90,62 +86,70 @@ int TerminalDevice::Draw(bool for_key) {
     out += "\x1b[H\x1b[2J" + notice;  // cursor home, erase display, then the notice
     notice_shown_ = true;
   }
-  for (; bells_rung_ < back_.bells; ++bells_rung_) out += '\a';
-  return out.empty() ? 0 : WriteAll(out);
+  for (; bells_rung_ < screen.bells; ++bells_rung_) out += '\a';
+  int error = out.empty() ? 0 : WriteAll(out);
+  if (output_in_doubt_ && error == 0) {
+    output_in_doubt_ = false;  // a false alarm: no more watching
+    watch_output_ = false;
+  }
+  return error_ != 0 ? std::exchange(error_, 0) : error;
 }
 
 // Keys typed meanwhile are taken by the look that follows, so the sleep
 // does not watch the keyboard: with the keys at an end, or more keys waiting
 // than are taken at once, it would never sleep.
 void TerminalDevice::Pause(int ms) {
-  // The operator sees the cursor where it stands while the program waits.
-  int error = Draw(true);
-  if (error_ == 0) error_ = error;
   struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
   nanosleep(&pause, nullptr);  // woken early by a signal, the wait is only shorter
 }
 
-// Each read is one burst for the decoder. The wake-up pipe is polled beside
-// the keyboard, so that news from a signal handler that comes just before
-// the wait ends it.
-bool TerminalDevice::Pump(std::deque<int>& keys, bool wait) {
-  std::vector<int> decoded;
-  while (!input_ended_) {
-    // Waiting, the operator sees the cursor where the next key goes.
-    if (TakeEvents() || (wait && decoded.empty())) {
-      int error = Draw(true);
-      if (error_ == 0) error_ = error;
+void TerminalDevice::Deliver(KeyQueue& keys) {
+  while (delivered_ < decoded_.size() && !keys.full()) keys.push(decoded_[delivered_++]);
+  if (delivered_ == decoded_.size()) {
+    decoded_.clear();
+    delivered_ = 0;
+  }
+}
+
+// Each read is one burst for the decoder. The signals that bring news are
+// let through only inside ppoll, so news that comes just before the wait
+// still ends it.
+bool TerminalDevice::Pump(KeyQueue& keys, bool wait) {
+  for (;;) {
+    Deliver(keys);
+    if (!keys.empty()) return true;
+    if (input_ended_) return false;
+    if (wait && session_.HasNews()) return true;  // brought by a handler outside the wait
+    int timeout_ms = 0;
+    if (wait) {
+      timeout_ms = DecoderPending(decoder_) ? std::max(1, kEscapeWaitMs - decoder_.waited_ms) : -1;
     }
-    int timeout = 0;
-    if (wait && decoded.empty()) {
-      timeout = DecoderPending(decoder_) ? std::max(1, kEscapeWaitMs - decoder_.waited_ms) : -1;
-    }
-    struct pollfd fds[2] = {{kInputFd, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
+    struct timespec timeout = {timeout_ms / 1000, timeout_ms % 1000 * 1000000L};
+    struct pollfd fds[2] = {{kInputFd, POLLIN, 0}, {kOutputFd, 0, 0}};
     int64_t start = NowMs();
-    int ready = poll(fds, session_.wake_fd() >= 0 ? 2 : 1, timeout);
+    int ready = ppoll(fds, watch_output_ ? 2 : 1, timeout_ms < 0 ? nullptr : &timeout,
+                      &session_.wait_mask());
     int poll_errno = errno;
     if (DecoderPending(decoder_)) {
-      DecodeTimePassed(decoder_, static_cast<int>(NowMs() - start), decoded);
+      DecodeTimePassed(decoder_, static_cast<int>(NowMs() - start), decoded_);
     }
-    if (ready < 0 && poll_errno == EINTR) continue;
-    if (ready > 0 && fds[1].revents != 0) session_.ClearWake();
-    if (ready >= 0 && fds[0].revents == 0) {
-      if (ready == 0 && timeout == 0) break;
-      continue;
+    if (ready < 0 && poll_errno == EINTR) return true;  // a handler ran: news, maybe
+    if (ready > 0 && watch_output_ && fds[1].revents != 0) {
+      output_in_doubt_ = true;
+      return true;
     }
-    char bytes[4096];
+    if (ready == 0) {
+      if (!wait) return true;
+      continue;  // the wait for the rest of an escape sequence is over
+    }
+    char bytes[kBurstBytes];
     ssize_t n = ready < 0 ? -1 : read(kInputFd, bytes, sizeof bytes);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {  // end of piped keys, or the terminal is gone
-      DecodeEnd(decoder_, decoded);
+      DecodeEnd(decoder_, decoded_);
       input_ended_ = true;
-      break;
+      continue;  // what the end settled is delivered first
     }
-    DecodeBurst(decoder_, std::string_view(bytes, static_cast<size_t>(n)), decoded);
-    // A read that did not fill the buffer took all that had come: the keys
-    // go to the program at once, without another look.
-    if (!decoded.empty() && static_cast<size_t>(n) < sizeof bytes) break;
+    DecodeBurst(decoder_, std::string_view(bytes, static_cast<size_t>(n)), decoded_);
   }
-  keys.insert(keys.end(), decoded.begin(), decoded.end());
-  return !decoded.empty() || !input_ended_;
 }

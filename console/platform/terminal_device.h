@@ -3,8 +3,8 @@
 #ifndef VELMORA_CONSOLE_PLATFORM_TERMINAL_DEVICE_H_
 #define VELMORA_CONSOLE_PLATFORM_TERMINAL_DEVICE_H_
 
-#include <deque>
 #include <string>
+#include <vector>
 
 #include "console/platform/console_device.h"
 #include "console/platform/key_decoder.h"
@@ -12,29 +12,26 @@
 #include "console/platform/screen_model.h"
 #include "console/platform/terminal_session.h"
 
-// Each write statement draws the cells it changed (RenderStatement); the
-// cursor is put in place at the latest where the operator needs it: when
-// the program waits for a key, and at the end.
+// Each Show draws what changed since the last, in one write. Keys are read
+// a burst at a time, and only once the ones read before are taken.
 class TerminalDevice : public ConsoleDevice {
  public:
-  TerminalDevice();
-  ~TerminalDevice() override;
+  TerminalDevice() = default;
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
+  int Start() override;
   int Show(const ScreenModel& screen) override;
-  bool Pump(std::deque<int>& keys, bool wait) override;
+  bool Pump(KeyQueue& keys, bool wait) override;
   void Pause(int ms) override;
 
  private:
-  bool TakeEvents();
-  // Draws the screen as a write statement does, or, `for_key`, with the
-  // cursor in place for the operator.
-  int Draw(bool for_key);
+  void TakeEvents();
   void LearnWindowSize();
+  // Moves decoded keys into `keys`, as many as fit.
+  void Deliver(KeyQueue& keys);
 
   TerminalSession session_;
-  ScreenModel back_;  // the latest screen the program asked to show
   TerminalPicture front_;
   int first_row_shown_ = 1;    // the screen row on the window's top row
   bool notice_shown_ = false;  // the window is too small and says so
@@ -43,7 +40,15 @@ class TerminalDevice : public ConsoleDevice {
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
   KeyDecoder decoder_;
+  std::vector<int> decoded_;  // decoded keys not yet delivered, from `delivered_` on
+  size_t delivered_ = 0;
   bool input_ended_ = false;
+  // The wait watches the output for an error or hang-up, so that a program
+  // whose output is gone ends at once rather than wait on; once the output
+  // said so, the next Show draws whole, and its write fails or proves the
+  // output good.
+  bool watch_output_ = true;
+  bool output_in_doubt_ = false;
   int error_ = 0;  // a failure met outside Show, for the next Show to report
 };
 

@@ -1,10 +1,11 @@
 #include "console/platform/terminal_session.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 
@@ -14,59 +15,35 @@ namespace {
 
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
+constexpr int kErrorFd = STDERR_FILENO;
 
 // Autowrap (DECAWM) on for the shell, and off while the program draws, so
 // that a character in the last cell never scrolls.
 constexpr char kAutowrapOn[] = "\x1b[?7h";
 constexpr char kAutowrapOff[] = "\x1b[?7l";
 
-// One change made for the program: how to undo it, and how to make it again
-// after a stop (none for a change that a stop leaves in place). Signal
-// handlers run both, so both are async-signal-safe.
-struct UndoStep {
-  void (*undo)();
-  void (*redo)();
-};
-
-constexpr int kMaxSteps = 4;
-UndoStep steps[kMaxSteps];
-// The steps in force. Handlers read it, so it is a lock-free atomic, and it
-// grows only once its step is written.
-std::atomic<int> step_count{0};
+struct termios saved_modes;  // as the keyboard was found
+struct termios raw_modes;
+// The terminal whose foreground the program must hold to take it again
+// after a stop; -1 without one.
+int terminal_fd = -1;
 
 std::atomic<bool> resized{false};
 std::atomic<bool> continued{false};
 std::atomic<int> redo_errno{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-struct termios saved_modes;  // as the keyboard was found
-struct termios raw_modes;
-// The terminal whose foreground the program must hold to take it again
-// after a stop; -1 without one.
-int terminal_fd = -1;
-int wake_pipe[2] = {-1, -1};
-
-// Writes a short prebuilt string, or nothing when the terminal takes no
-// more output: a way out must not wait for a reader that is gone. Gives 0
-// or the errno.
+// Writes a short prebuilt string, or nothing when the output takes no more
+// now: a way out must not wait for a reader that is gone. Gives 0 or the
+// errno.
 int WriteWithoutWaiting(const char* bytes, size_t size) {
-  int flags = fcntl(kOutputFd, F_GETFL);
-  if (flags < 0) return errno;
-  int error = 0;
-  if (fcntl(kOutputFd, F_SETFL, flags | O_NONBLOCK) != 0) return errno;
-  if (write(kOutputFd, bytes, size) != static_cast<ssize_t>(size)) error = errno != 0 ? errno : EIO;
-  fcntl(kOutputFd, F_SETFL, flags);
-  return error;
+  struct pollfd out = {kOutputFd, POLLOUT, 0};
+  if (poll(&out, 1, 0) != 1 || (out.revents & POLLOUT) == 0) return EAGAIN;
+  return write(kOutputFd, bytes, size) == static_cast<ssize_t>(size) ? 0 : errno;
 }
 
 // The undo steps ignore failures: on the way out nothing more can be done
 // for the terminal. A failed redo is reported to the device.
-void AutowrapBack() { WriteWithoutWaiting(kAutowrapOn, sizeof kAutowrapOn - 1); }
-
-void AutowrapAgain() {
-  if (int error = WriteWithoutWaiting(kAutowrapOff, sizeof kAutowrapOff - 1)) redo_errno = error;
-}
-
 void ModesBack() {
   tcsetattr(kInputFd, TCSANOW, &saved_modes);  // TCSANOW: never waits for output to drain
   tcflush(kInputFd, TCIFLUSH);                 // keys not read are not for the shell
@@ -76,47 +53,53 @@ void ModesRawAgain() {
   if (tcsetattr(kInputFd, TCSANOW, &raw_modes) != 0) redo_errno = errno;
 }
 
-void WakePipeClosed() {
-  close(wake_pipe[0]);
-  close(wake_pipe[1]);
+void AutowrapBack() { WriteWithoutWaiting(kAutowrapOn, sizeof kAutowrapOn - 1); }
+
+void AutowrapAgain() {
+  if (int error = WriteWithoutWaiting(kAutowrapOff, sizeof kAutowrapOff - 1)) redo_errno = error;
 }
 
-void HandlersBack();
+// The changes made for the program, in the order they are made: the undo
+// list has one place for each, so it can hold them all. Signal handlers run
+// both ways, so both are async-signal-safe.
+enum Step { kRawModesStep, kAutowrapStep, kStepCount };
 
-void PushStep(UndoStep step) {
-  int count = step_count;
-  if (count == kMaxSteps) return;  // a second session takes nothing more
-  steps[count] = step;
-  step_count = count + 1;
-}
+struct UndoStep {
+  void (*undo)();
+  void (*redo)();
+};
+
+constexpr UndoStep kSteps[kStepCount] = {
+    {ModesBack, ModesRawAgain},
+    {AutowrapBack, AutowrapAgain},
+};
+
+// Which steps are in force. Handlers read them, so they are lock-free
+// atomics, set once their change is made.
+std::array<std::atomic<bool>, kStepCount> in_force{};
 
 // Newest first. A step leaves the list only once undone, so a fatal signal
 // during the way out undoes it again rather than not at all.
 void UndoAll() {
-  for (int i = step_count - 1; i >= 0; --i) {
-    steps[i].undo();
-    step_count = i;
+  for (int step = kStepCount - 1; step >= 0; --step) {
+    if (!in_force[step]) continue;
+    kSteps[step].undo();
+    in_force[step] = false;
   }
 }
 
-// The terminal handed over for a stop: the steps that SIGCONT makes again,
-// newest first.
+// The terminal handed over for a stop, newest first; the steps stay in
+// force, for SIGCONT to make again.
 void UndoForStop() {
-  for (int i = step_count - 1; i >= 0; --i) {
-    if (steps[i].redo != nullptr) steps[i].undo();
+  for (int step = kStepCount - 1; step >= 0; --step) {
+    if (in_force[step]) kSteps[step].undo();
   }
 }
 
 void RedoAfterStop() {
-  for (int i = 0; i < step_count; ++i) {
-    if (steps[i].redo != nullptr) steps[i].redo();
+  for (int step = 0; step < kStepCount; ++step) {
+    if (in_force[step]) kSteps[step].redo();
   }
-}
-
-void Wake() {
-  char byte = 0;
-  ssize_t ignored = write(wake_pipe[1], &byte, 1);  // a full pipe has the news already
-  (void)ignored;
 }
 
 // After a stop, SIGSTOP's included: the shell had the terminal meanwhile, so
@@ -127,7 +110,6 @@ void TakeTerminalAgain() {
   if (terminal_fd >= 0 && tcgetpgrp(terminal_fd) != getpgrp()) return;
   RedoAfterStop();
   continued = true;
-  Wake();
 }
 
 // Gives the terminal back, then dies of the same signal so that the parent
@@ -165,59 +147,68 @@ void OnContinue(int /*signal_number*/) {
   errno = saved_errno;
 }
 
-void OnResize(int /*signal_number*/) {
-  int saved_errno = errno;
-  resized = true;
-  Wake();
-  errno = saved_errno;
-}
+void OnResize(int /*signal_number*/) { resized = true; }
 
 struct HandledSignal {
   int number;
   void (*handler)(int);
-  struct sigaction old;
-  bool installed;
+  bool news;  // blocked but while the program waits for keys
 };
 
 // SIGPIPE is ignored, so that a write to an output that is gone fails with
-// EPIPE and takes the failure stop like any failed write.
-HandledSignal handled[] = {
-    {SIGTERM, OnFatalSignal, {}, false}, {SIGHUP, OnFatalSignal, {}, false},
-    {SIGQUIT, OnFatalSignal, {}, false}, {SIGINT, OnFatalSignal, {}, false},
-    {SIGSEGV, OnFatalSignal, {}, false}, {SIGBUS, OnFatalSignal, {}, false},
-    {SIGILL, OnFatalSignal, {}, false},  {SIGFPE, OnFatalSignal, {}, false},
-    {SIGABRT, OnFatalSignal, {}, false}, {SIGTSTP, OnStopSignal, {}, false},
-    {SIGTTIN, OnStopSignal, {}, false},  {SIGTTOU, OnStopSignal, {}, false},
-    {SIGCONT, OnContinue, {}, false},    {SIGWINCH, OnResize, {}, false},
-    {SIGPIPE, SIG_IGN, {}, false},
+// EPIPE and takes the failure stop like any failed write. The faults
+// (SEGV, BUS, ILL, FPE, ABRT) come from the program itself and are never
+// blocked.
+const HandledSignal kHandled[] = {
+    {SIGTERM, OnFatalSignal, false}, {SIGHUP, OnFatalSignal, false},
+    {SIGQUIT, OnFatalSignal, false}, {SIGINT, OnFatalSignal, false},
+    {SIGSEGV, OnFatalSignal, false}, {SIGBUS, OnFatalSignal, false},
+    {SIGILL, OnFatalSignal, false},  {SIGFPE, OnFatalSignal, false},
+    {SIGABRT, OnFatalSignal, false}, {SIGTSTP, OnStopSignal, true},
+    {SIGTTIN, OnStopSignal, false},  {SIGTTOU, OnStopSignal, false},
+    {SIGCONT, OnContinue, true},     {SIGWINCH, OnResize, true},
+    {SIGPIPE, SIG_IGN, false},
 };
 
-void HandlersBack() {
-  for (const HandledSignal& entry : handled) {
-    if (entry.installed) sigaction(entry.number, &entry.old, nullptr);
-  }
+bool IsFault(int number) {
+  return number == SIGSEGV || number == SIGBUS || number == SIGILL || number == SIGFPE ||
+         number == SIGABRT;
 }
 
-// No handler runs inside another, so a stop never comes halfway through a
-// continue. A signal that was ignored at start stays ignored, as a shell
-// without job control or nohup asked.
-int InstallHandlers() {
+// One sigaction for each signal. The signals that come from outside are
+// blocked meanwhile, so that none finds a handler that is to be ignored
+// after all: a signal that was ignored at start stays ignored, as a shell
+// without job control or nohup asked. No handler runs inside another, so a
+// stop never comes halfway through a continue. `wait_mask` gets the mask
+// for the waits.
+int InstallHandlers(sigset_t& wait_mask) {
+  sigset_t outside;
+  sigemptyset(&outside);
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  for (const HandledSignal& entry : handled) sigaddset(&action.sa_mask, entry.number);
-  action.sa_flags = SA_RESTART;
-  for (HandledSignal& entry : handled) {
-    if (sigaction(entry.number, nullptr, &entry.old) != 0) return errno;
-    if (entry.old.sa_handler == SIG_IGN) continue;
-    action.sa_handler = entry.handler;
-    if (sigaction(entry.number, &action, nullptr) != 0) return errno;
-    entry.installed = true;
+  for (const HandledSignal& entry : kHandled) {
+    sigaddset(&action.sa_mask, entry.number);
+    if (!IsFault(entry.number)) sigaddset(&outside, entry.number);
   }
-  return 0;
+  if (sigprocmask(SIG_BLOCK, &outside, &wait_mask) != 0) return errno;
+  action.sa_flags = SA_RESTART;
+  for (const HandledSignal& entry : kHandled) {
+    struct sigaction old;
+    action.sa_handler = entry.handler;
+    if (sigaction(entry.number, &action, &old) != 0) return errno;
+    bool was_ignored = old.sa_handler == SIG_IGN && entry.handler != SIG_IGN;
+    if (was_ignored && sigaction(entry.number, &old, nullptr) != 0) return errno;
+  }
+  // From here on only the news waits for the waits, and what was blocked
+  // before stays so.
+  sigset_t after = wait_mask;
+  for (const HandledSignal& entry : kHandled) {
+    if (entry.news) sigaddset(&after, entry.number);
+  }
+  return sigprocmask(SIG_SETMASK, &after, nullptr) == 0 ? 0 : errno;
 }
 
 int EnterRawMode() {
-  if (tcgetattr(kInputFd, &saved_modes) != 0) return errno;
   raw_modes = saved_modes;
   // Every key as typed: no CR translation, no flow control, no signals from
   // Ctrl-C or Ctrl-Z, no echo, no line editing by the terminal.
@@ -228,46 +219,44 @@ int EnterRawMode() {
   raw_modes.c_cc[VMIN] = 1;
   raw_modes.c_cc[VTIME] = 0;
   if (tcsetattr(kInputFd, TCSANOW, &raw_modes) != 0) return errno;
-  PushStep({ModesBack, ModesRawAgain});
+  in_force[kRawModesStep] = true;
   return 0;
+}
+
+// 103 (file not open) when standard input or output is closed. A closed
+// standard error is taken by /dev/null, so that no file of the program
+// gets its number and nothing written there reaches a file.
+int CheckStandardDescriptors() {
+  struct pollfd fds[3] = {{kInputFd, 0, 0}, {kOutputFd, 0, 0}, {kErrorFd, 0, 0}};
+  if (poll(fds, 3, 0) < 0) return FileErrorNumber(errno);
+  if ((fds[0].revents & POLLNVAL) != 0 || (fds[1].revents & POLLNVAL) != 0) {
+    return kErrorFileNotOpen;
+  }
+  if ((fds[2].revents & POLLNVAL) == 0) return 0;
+  int fd = open("/dev/null", O_RDWR);  // the lowest free number: 2
+  return fd == kErrorFd ? 0 : FileErrorNumber(fd < 0 ? errno : EBADF);
 }
 
 }  // namespace
 
-TerminalSession::TerminalSession() {
-  int error = 0;
-  if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) == 0) {
-    PushStep({WakePipeClosed, nullptr});
-  } else {
-    error = errno;
-  }
-  bool keyboard = isatty(kInputFd);
-  terminal_fd = keyboard ? kInputFd : isatty(kOutputFd) ? kOutputFd : -1;
+int TerminalSession::Start() {
+  if (int error = CheckStandardDescriptors()) return error;
   // The handlers come before raw mode, so that no way out misses it.
-  int handlers_error = InstallHandlers();
-  PushStep({HandlersBack, nullptr});
-  if (error == 0) error = handlers_error;
-  if (keyboard) {
-    int modes_error = EnterRawMode();
-    if (error == 0) error = modes_error;
-  }
-  error_ = error == 0 ? 0 : FileErrorNumber(error);
+  int error = InstallHandlers(wait_mask_);
+  bool keyboard = tcgetattr(kInputFd, &saved_modes) == 0;
+  terminal_fd = keyboard ? kInputFd : isatty(kOutputFd) ? kOutputFd : -1;
+  if (keyboard && error == 0) error = EnterRawMode();
+  return error == 0 ? 0 : FileErrorNumber(error);
 }
 
 TerminalSession::~TerminalSession() { UndoAll(); }
 
 std::string TerminalSession::TakeAutowrap() {
-  PushStep({AutowrapBack, AutowrapAgain});
+  in_force[kAutowrapStep] = true;
   return kAutowrapOff;
 }
 
-int TerminalSession::wake_fd() const { return wake_pipe[0]; }
-
-void TerminalSession::ClearWake() {
-  char bytes[64];
-  while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
-  }
-}
+bool TerminalSession::HasNews() const { return resized || continued || redo_errno != 0; }
 
 TerminalEvents TerminalSession::TakeEvents() {
   TerminalEvents events;

@@ -1,12 +1,19 @@
 // The terminal as the whole process holds it while the program runs: the
-// keyboard's modes, autowrap, and the signal handlers that give them back.
-// Each change is kept in one undo list, run newest first on every way out:
-// the normal end, a fatal signal, and a stop from outside, after which
-// SIGCONT makes the changes again. The handlers do only async-signal-safe
-// work. The device that draws and reads keys holds one of these; there is
-// at most one at a time, since signals are the process's.
+// standard descriptors, the keyboard's modes, autowrap, and the signal
+// handlers that give the terminal back. Each change is a step of one undo
+// list, undone newest first on every way out: the normal end, a fatal
+// signal, and a stop from outside, after which SIGCONT makes the changes
+// again. The handlers do only async-signal-safe work. The device that
+// draws and reads keys holds one of these; there is at most one at a time,
+// since signals are the process's.
+//
+// The signals that bring news for the screen (a new window size, a
+// continue, a stop from outside) are blocked except while the program
+// waits for keys (wait_mask()), so that the wait always wakes for them.
 #ifndef VELMORA_CONSOLE_PLATFORM_TERMINAL_SESSION_H_
 #define VELMORA_CONSOLE_PLATFORM_TERMINAL_SESSION_H_
+
+#include <signal.h>
 
 #include <string>
 
@@ -19,32 +26,35 @@ struct TerminalEvents {
 
 class TerminalSession {
  public:
-  // Installs the signal handlers and ignores SIGPIPE, then puts the keyboard
-  // in raw mode when standard input is a terminal.
-  TerminalSession();
-  // Runs the undo list, newest first.
+  TerminalSession() = default;
+  // Undoes the steps in force, newest first.
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Takes the terminal: checks that standard input and output are open
+  // (103, and nothing made, when one is not) and keeps descriptor 2 taken,
+  // so that no file of the program gets 0, 1 or 2; installs the signal
+  // handlers and ignores SIGPIPE; then puts the keyboard in raw mode when
+  // standard input is a terminal. Returns 0, or the error number of what
+  // failed.
+  int Start();
 
   // The bytes that turn autowrap off, for the first drawing to send; from
   // then on autowrap comes back on every way out.
   std::string TakeAutowrap();
 
-  // 0, or the error number of a change that failed at start-up.
-  int error() const { return error_; }
+  // The signal mask to wait for keys with.
+  const sigset_t& wait_mask() const { return wait_mask_; }
 
-  // Readable once a signal has news, so that a wait for keys that polls it
-  // never misses a resize that comes just before the wait.
-  int wake_fd() const;
-  // Empties what made wake_fd() readable.
-  void ClearWake();
+  // Whether a handler has news that TakeEvents would give.
+  bool HasNews() const;
 
   // The news since the last call, taken.
   TerminalEvents TakeEvents();
 
  private:
-  int error_ = 0;
+  sigset_t wait_mask_{};
 };
 
 #endif  // VELMORA_CONSOLE_PLATFORM_TERMINAL_SESSION_H_

@@ -1,5 +1,6 @@
-"""The window of 80x24 that most terminals open with, stops from outside
-and a vanished output, each with the terminal's modes checked."""
+"""The window of 80x24 that most terminals open with, stops from outside,
+a vanished output and closed standard descriptors, each with the
+terminal's modes checked."""
 
 import contextlib
 import os
@@ -11,8 +12,9 @@ import time
 
 import terminal
 from kovra import TVER_TRAIN
-from steps import (ENTRY_FIELDS, MENU, PAUSE, PROMPT_ROW_UNDER_MENU, TRAIN_NUMBER_PROMPT,
-                   at_train_number, end_pause, fill)
+from steps import (BOOKING_FIELDS, ENTRY_FIELDS, MENU, PAUSE, PROMPT_ROW_UNDER_MENU,
+                   TRAIN_NUMBER_PROMPT, at_train_number, end_pause, fill, runtime_error,
+                   start_booking)
 
 FOREGROUND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "foreground.py")
 # The program as a job-control shell runs it, in the foreground group of
@@ -145,6 +147,81 @@ class StopTest(terminal.TerminalTest):
         with open(code_file) as source:
             self.assertEqual(int(source.read()), 160)
         self.assertEqual(term.modes_after(), term.modes_before())
+
+    def test_vanished_output_ends_the_program_at_once_at_the_menu_and_at_a_field(self):
+        # The output is a pipe whose reader takes the first byte of the menu
+        # and leaves when told, while the program waits at the menu or at
+        # the train number field: the program ends with the write fault at
+        # once, without another key.
+        for place, keys in (("the menu", ""), ("a field", "3")):
+            with self.subTest(place=place):
+                files = {name: os.path.join(self.root, f"{place}-{name}".replace(" ", "-"))
+                         for name in ("code", "got", "leave")}
+                quoted = {name: shlex.quote(path) for name, path in files.items()}
+                wrapper = (f"({{program}}; echo $? > {quoted['code']}) | "
+                           f"(head -c1 > /dev/null; touch {quoted['got']}; "
+                           f"while [ ! -e {quoted['leave']} ]; do sleep 0.02; done)")
+                term = self.launch(wrapper=wrapper)
+                wait_for_file(files["got"])
+                pid = term.program_pid()
+                if keys:
+                    writes = write_calls(pid)
+                    term.type(keys)
+                    wait_until(lambda: write_calls(pid) > writes, "the field drawn")
+                open(files["leave"], "w").close()
+                wait_for_file(files["code"], written=True)
+                with open(files["code"]) as source:
+                    self.assertEqual(int(source.read()), 160)
+                self.assertEqual(term.modes_after(), term.modes_before())
+                term.close()
+
+
+class DescriptorsTest(terminal.TerminalTest):
+
+    def test_closed_standard_input_or_output_stops_with_103_and_changes_nothing(self):
+        for closed, shown in (("<&-", [runtime_error(103)]), (">&-", [])):
+            with self.subTest(closed=closed):
+                term = self.launch(wrapper="{program} " + closed)
+                self.assertEqual(term.exit_code(), 103)
+                self.assertScreen(term.screen(), shown)
+                self.assertEqual(term.modes_after(), term.modes_before())
+                term.close()
+
+    def test_no_file_takes_a_closed_standard_error(self):
+        self.write_file("kovra.dat", TVER_TRAIN)
+        term = self.start(wrapper="{program} 2>&-")
+        start_booking(term, "7")
+        fill(term, BOOKING_FIELDS, [])
+        pid = term.program_pid()
+        self.assertEqual(os.readlink(f"/proc/{pid}/fd/2"), "/dev/null")
+        for fd in (0, 1):
+            self.assertEqual(os.readlink(f"/proc/{pid}/fd/{fd}"), term.tty())
+        fill(term, BOOKING_FIELDS, ["Ivan", "4510 1", "1"])
+        end_pause(term)
+        term.type("0")
+        self.assertEqual(term.exit_code(), 0)
+        self.assertIn(b"Name: Ivan\r\n", self.read_file("kovra.txt"))
+
+
+def wait_until(test, what):
+    """Polls `test` until it holds."""
+    deadline = time.monotonic() + terminal.DEADLINE_SECONDS
+    while not test():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"never saw {what}")
+        time.sleep(terminal.POLL_SECONDS)
+
+
+def wait_for_file(path, written=False):
+    """Waits until the file at `path` exists, and with `written` holds something."""
+    wait_until(lambda: os.path.exists(path) and (not written or os.path.getsize(path) > 0), path)
+
+
+def write_calls(pid):
+    """The write(2) calls the process has made so far."""
+    with open(f"/proc/{pid}/io") as source:
+        return int(next(line for line in source if line.startswith("syscw:")).split()[1])
+
 
 if __name__ == "__main__":
     terminal.main()

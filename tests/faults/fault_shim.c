@@ -21,8 +21,7 @@
 //     name the file was opened by, and " create" for an open that creates.
 //
 // Only calls on files count: every open, and the other kinds on descriptors
-// that an open gave. The keyboard, the screen and the pipe that wakes the
-// program on a signal are not the file services. The names
+// that an open gave. The keyboard and the screen are not the file services. The names
 // are those a 64-bit build calls (off_t is 64 bits, no open64 and the like).
 #define _GNU_SOURCE
 #include <dlfcn.h>

@@ -20,7 +20,8 @@ class ConsoleTest : public ::testing::Test {
   void TearDown() override;
 
   // Runs `body` to its end or to a stop; gives the stop's exit code, or
-  // kReturned when it returned.
+  // kReturned when it returned. When it returns, the screen is drawn, as
+  // the next drawing point of its caller would draw it.
   int Run(const std::function<void()>& body);
 
   // The whole program, start-up to exit, as from the command line.

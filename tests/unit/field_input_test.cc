@@ -201,11 +201,21 @@ TEST_F(FieldInputTest, ParseNumberTakesLeadingBlanksOnly) {
 }
 
 TEST(FieldWidthTest, PadsOnTheLeftAndNeverCuts) {
-  EXPECT_EQ(PadLeft("abc", 5), "  abc");
-  EXPECT_EQ(PadLeft("abc", 2), "abc");
-  EXPECT_EQ(PadLeft("abc", 0), "abc");
-  EXPECT_EQ(PadLeft(NumberText(7), 3), "  7");
-  EXPECT_EQ(PadLeft(NumberText(65535), 6), " 65535");
+  const struct {
+    std::string text;
+    int width;
+    const char* padded;
+  } cases[] = {{"abc", 5, "  abc"},
+               {"abc", 2, "abc"},
+               {"abc", 0, "abc"},
+               {NumberText(7), 3, "  7"},
+               {NumberText(65535), 6, " 65535"},
+               {NumberText(-2147483647 - 1), 12, " -2147483648"}};
+  for (const auto& c : cases) {
+    FixedText<16> padded;
+    AppendPadded(padded, c.text, c.width);
+    EXPECT_EQ(padded.view(), c.padded);
+  }
 }
 
 }  // namespace

@@ -67,8 +67,16 @@ TEST_F(KeyPromptsTest, EmptyQuestionStillWritesItsLineEnd) {
   device.Press(kKeyEnter);
   EXPECT_EQ(Run([] { EXPECT_TRUE(AskYesNo("")); }), kReturned);
   EXPECT_EQ(Row(1), "abc");
-  EXPECT_EQ(device.shown.row, 2);  // the line end was written
   EXPECT_EQ(ConsoleScreen().row, 1);
+  EXPECT_EQ(ConsoleScreen().column, 4);
+  // On the bottom row the line end shows: it scrolls the screen.
+  MoveCursor(1, 25);
+  WriteScreen("xyz");
+  device.Press(kKeyEnter);
+  EXPECT_EQ(Run([] { EXPECT_TRUE(AskYesNo("")); }), kReturned);
+  EXPECT_EQ(Row(24), "xyz");
+  EXPECT_EQ(Row(25), "");
+  EXPECT_EQ(ConsoleScreen().row, 25);
   EXPECT_EQ(ConsoleScreen().column, 4);
 }
 
@@ -185,13 +193,14 @@ TEST_F(LineEditorTest, KeyWithoutCharTypesNothing) {
   EXPECT_EQ(Row(1), "ab");
 }
 
-TEST_F(LineEditorTest, FailedEchoIsReported) {
+// The drawing before the first key fails: the line editor stops there,
+// with the failed write's number, and takes no key.
+TEST_F(LineEditorTest, FailedEchoStopsTheProgramWithItsNumber) {
   device.fail_writes_with = 162;
   device.Type("a\r");
   std::string line;
-  int error = 0;
-  EXPECT_EQ(Run([&] { error = ConsoleIn(line); }), kReturned);
-  EXPECT_EQ(error, 162);
+  EXPECT_EQ(Run([&] { ConsoleIn(line); }), 162);
+  EXPECT_EQ(device.keys_left(), 2u);
 }
 
 }  // namespace

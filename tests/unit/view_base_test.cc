@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_menu.h"
+#include "console/helpers.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/menu_screen.h"
 #include "tests/unit/train_bytes.h"
@@ -30,13 +31,21 @@ TEST(FitToWidthTest, FillsOrCuts) {
 }
 
 TEST(TrainRowTest, PiecesStandInTheirColumns) {
-  EXPECT_EQ(TrainRow(0, MakeTrain(123)), std::string(kMoscowRow) + " ");
+  EXPECT_EQ(TrainRow(0, MakeTrain(123)).view(), std::string(kMoscowRow) + " ");
   EXPECT_EQ(TrainRow(17, MakeTrain(65535, "A very long destinatio", 12345, {50, 5}, {30, 22},
-                                   {20, 4}, 65535, 1500)),
+                                   {20, 4}, 65535, 1500))
+                .view(),
             " 17|  65535 | A very long  | 1234 | 05:50 |  22:30 |  04:20 | 65535 | 150");
   // A time wider than 5 characters pushes everything after it right.
-  EXPECT_EQ(TrainRow(1, MakeTrain(1, "", 0, {30, 231}, {195, 1}, {0, 0}, 0, 0)),
+  EXPECT_EQ(TrainRow(1, MakeTrain(1, "", 0, {30, 231}, {195, 1}, {0, 0}, 0, 0)).view(),
             "  1|      1 |              | 0    | 231:30 | 01:195 |  00:00 | 0     | 0  ");
+  // The widest row there is, every piece at its widest, is kept whole with
+  // room for its line end.
+  TrainRowText widest = TrainRow(17, MakeTrain(65535, "A very long destinatio", 65535, {255, 255},
+                                               {255, 255}, {255, 255}, 65535, 65535));
+  widest.Append(kLineEnd);
+  EXPECT_EQ(widest.view(),
+            " 17|  65535 | A very long  | 6553 | 255:255 | 255:255 | 255:255 | 65535 | 655\r\n");
 }
 
 using ViewBaseTest = ConsoleTest;

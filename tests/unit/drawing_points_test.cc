@@ -1,0 +1,233 @@
+// When the screen reaches the terminal: at the drawing points only (a look
+// at the keyboard, a key taken, a sync of a file, a stop), never between
+// two writes; and what a drawing that fails does there.
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_menu.h"
+#include "app/program_state.h"
+#include "console/output.h"
+#include "console/platform/console.h"
+#include "console/platform/scripted_device.h"
+#include "tests/unit/console_fixture.h"
+#include "tests/unit/train_bytes.h"
+
+namespace {
+
+bool SameScreen(const ScreenModel& a, const ScreenModel& b) {
+  return a.cells == b.cells && a.row == b.row && a.column == b.column;
+}
+
+// A scripted console that keeps every screen it is shown, and whose writes
+// fail with `fail_with` once the keys it was given are all taken: the
+// first drawing after the last key.
+class WatchedDevice : public ScriptedDevice {
+ public:
+  int Show(const ScreenModel& screen) override {
+    screens.push_back(screen);
+    keys_left_at.push_back(keys_left());
+    int error = ScriptedDevice::Show(screen);
+    if (keys_left() != 0 || fail_with == 0) return error;
+    if (pumps_at_failure < 0) pumps_at_failure = pumps;
+    return fail_with;
+  }
+  bool Pump(KeyQueue& keys, bool wait) override {
+    ++pumps;
+    return ScriptedDevice::Pump(keys, wait);
+  }
+
+  // The screens shown, those that showed no change left out.
+  std::vector<ScreenModel> Drawn() const {
+    std::vector<ScreenModel> drawn;
+    for (const ScreenModel& screen : screens) {
+      if (drawn.empty() || !SameScreen(drawn.back(), screen)) drawn.push_back(screen);
+    }
+    return drawn;
+  }
+
+  std::vector<ScreenModel> screens;
+  std::vector<size_t> keys_left_at;  // of each screen shown, the keys not yet given
+  int pumps = 0;
+  int fail_with = 0;
+  int pumps_at_failure = -1;
+};
+
+constexpr char kEntryKeys[] =
+    "2"
+    "55\rKazan\r820\r11:30\r6:15\r70\r12\r";
+constexpr char kBookingKeys[] =
+    "4"
+    "123\rIvan\r4510 1\r12\r";
+
+class DrawingPointsTest : public ConsoleTest {
+ protected:
+  int RunOn(WatchedDevice& watched) { return RunVelmora(watched); }
+};
+
+// A drawing whose write fails is the failure stop, at once, with the
+// write's error number: no key is read after it, and a train or ticket
+// whose write was to follow is not written.
+TEST_F(DrawingPointsTest, ADrawingThatFailsStopsThereWithItsNumber) {
+  const struct {
+    const char* where;
+    std::string keys;
+    int error;
+  } cases[] = {
+      {"the menu", "", 160},
+      {"the train number field", "3", 162},
+      {"the sync before a new train is written", kEntryKeys, 101},
+      {"the sync before a ticket is written", kBookingKeys, 160},
+  };
+  for (const auto& c : cases) {
+    WriteFile("kovra.dat", Records({MakeTrain(123)}));
+    if (Exists("kovra.txt")) std::remove("kovra.txt");
+    WatchedDevice watched;
+    watched.fail_with = c.error;
+    watched.Type(c.keys);
+    EXPECT_EQ(RunOn(watched), c.error) << c.where;
+    EXPECT_EQ(watched.pumps, watched.pumps_at_failure) << c.where;
+    EXPECT_NE(ScreenRowText(ConsoleScreen(), ConsoleScreen().row - 1).find("Runtime error "),
+              std::string::npos)
+        << c.where;
+    EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(123)})) << c.where;
+    EXPECT_FALSE(Exists("kovra.txt") && !ReadFile("kovra.txt").empty()) << c.where;
+    CloseProgramFiles();
+  }
+}
+
+TEST_F(DrawingPointsTest, NoKeyIsReadOnceADrawingHasFailed) {
+  WatchedDevice watched;
+  watched.fail_with = 160;
+  EXPECT_EQ(RunOn(watched), 160);
+  EXPECT_EQ(watched.pumps, 0);  // the menu was never drawn, so no key was awaited
+}
+
+// Keys typed ahead, all there at once as piped keys are, see the same
+// screens in the same order as keys typed one at a time: each key is taken
+// with the screen drawn.
+TEST_F(DrawingPointsTest, KeysTypedAheadSeeEveryScreenOnce) {
+  std::string keys = std::string("1 ") + " " + kEntryKeys +
+                     "y"
+                     "56\rTver\r167\r2:30\r23:45\r15\r300\r" +
+                     "n " + "3123\r " + "0";
+  std::vector<ScreenModel> drawn[2];
+  for (bool ahead : {false, true}) {
+    WriteFile("kovra.dat", Records({MakeTrain(123)}) + std::string(17 * 35, '\0'));
+    WatchedDevice watched;
+    watched.typed_ahead = ahead;
+    watched.Type(keys);
+    EXPECT_EQ(RunOn(watched), 0);
+    drawn[ahead] = watched.Drawn();
+    CloseProgramFiles();
+  }
+  // Once per key taken, before each of the two trains is written, and at
+  // the end.
+  EXPECT_LE(drawn[true].size(), keys.size() + 3);
+  ASSERT_EQ(drawn[true].size(), drawn[false].size());
+  for (size_t i = 0; i < drawn[true].size(); ++i) {
+    EXPECT_TRUE(SameScreen(drawn[true][i], drawn[false][i])) << "screen " << i;
+  }
+}
+
+// Write statements with no wait between them only change the screen: the
+// list draws its page once, at the pause, never row by row.
+TEST_F(DrawingPointsTest, NothingIsDrawnBetweenTwoWrites) {
+  WatchedDevice watched;
+  ResetProgram(watched);
+  WriteScreen("one");
+  WriteScreen("\r\ntwo");
+  ClearScreen();
+  WriteScreen("three");
+  EXPECT_TRUE(watched.screens.empty());
+  DrawScreen();
+  ASSERT_EQ(watched.screens.size(), 1u);
+  EXPECT_EQ(ScreenRowText(watched.screens[0], 1), "three");
+
+  WriteFile("kovra.dat", Records({MakeTrain(100), MakeTrain(101)}) + std::string(16 * 35, '\0'));
+  WatchedDevice listed;
+  listed.Type("1");
+  EXPECT_EQ(RunOn(listed), 255);
+  // The menu, the full page at its pause, and the ^C when the keys ran out.
+  std::vector<ScreenModel> drawn = listed.Drawn();
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(ScreenRowText(drawn[1], 22).substr(0, 13), " 17|      0 |");
+  EXPECT_EQ(ScreenRowText(drawn[1], 24), "Press any key to continue");
+  EXPECT_EQ(ScreenRowText(drawn[2], 24), "Press any key to continue^C");
+}
+
+// The screen as every sync found it, checked from the syncs themselves.
+struct SyncWatch {
+  const ScriptedDevice* device = nullptr;
+  int syncs = 0;
+  int undrawn = 0;
+};
+SyncWatch sync_watch;
+
+void NoteSync() {
+  if (sync_watch.device == nullptr) return;
+  ++sync_watch.syncs;
+  if (!SameScreen(sync_watch.device->shown, ConsoleScreen())) ++sync_watch.undrawn;
+}
+
+// A sync may wait for the disk: it never comes with a screen that the
+// terminal does not show yet.
+TEST_F(DrawingPointsTest, NoSyncHappensWithAnUndrawnScreen) {
+  WriteFile("kovra.dat", Records({MakeTrain(123)}));
+  sync_watch = {&device, 0, 0};
+  device.Type(std::string(kEntryKeys) + "y" + "56\rTver\r167\r2:30\r23:45\r15\r300\rn " +
+              kBookingKeys + " 0");
+  EXPECT_EQ(RunProgram(), 0);
+  SyncWatch seen = sync_watch;
+  sync_watch = {};
+  EXPECT_GE(seen.syncs, 4);  // two trains, the log's folder and the ticket
+  EXPECT_EQ(seen.undrawn, 0);
+}
+
+// Keys piped in are taken from the input as the program needs them, a
+// little ahead, never all at once.
+TEST_F(DrawingPointsTest, PipedKeysAreTakenAsTheyAreNeeded) {
+  WriteFile("kovra.dat", std::string(36 * 35, '\0'));
+  WatchedDevice watched;
+  watched.typed_ahead = true;
+  const size_t kKeys = 5000;
+  watched.Type("1" + std::string(kKeys, ' '));
+  EXPECT_EQ(RunOn(watched), 255);
+  // When the first page is shown at its pause, one key was needed so far.
+  size_t page = 0;
+  while (page < watched.screens.size() &&
+         ScreenRowText(watched.screens[page], 24) != "Press any key to continue") {
+    ++page;
+  }
+  ASSERT_LT(page, watched.screens.size());
+  size_t taken = 1 + kKeys - watched.keys_left_at[page];
+  EXPECT_LE(taken - 1, KeyQueue::kRoom);
+}
+
+// A console device that cannot take the screen and keyboard stops the
+// program before anything else is shown.
+TEST_F(DrawingPointsTest, ADeviceThatCannotStartStopsBeforeAnythingIsShown) {
+  device.fail_start_with = 103;
+  device.Type("1");
+  EXPECT_EQ(RunProgram(), 103);
+  EXPECT_TRUE(Row(1).starts_with("Runtime error 103 at ")) << Row(1);
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(device.keys_left(), 1u);
+}
+
+}  // namespace
+
+// The syncs of the file services, watched: the test binary's own, in front
+// of the C library's.
+extern "C" int fdatasync(int fd) {
+  NoteSync();
+  return static_cast<int>(syscall(SYS_fdatasync, fd));
+}
+
+extern "C" int fsync(int fd) {
+  NoteSync();
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
