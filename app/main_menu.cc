@@ -58,11 +58,13 @@ Screen ScreenOfKey(int key) {
 void MainMenu() {
   for (;;) {
     ClearScreen();
-    WriteScreen(std::string(kTitle) + kLineEnd);
-    WriteScreen(kLineEnd);
-    WriteScreen(std::string("Main menu") + kLineEnd);
-    WriteScreen(kLineEnd);
-    for (const MenuItem& item : kMenuItems) WriteScreen(std::string(item.line) + kLineEnd);
+    WriteScreen(std::string(kTitle) + kLineEnd, kMenuTitle);
+    WriteScreen(kLineEnd, kMenuTitleGap);
+    WriteScreen(std::string("Main menu") + kLineEnd, kMenuHeading);
+    WriteScreen(kLineEnd, kMenuHeadingGap);
+    for (const MenuItem& item : kMenuItems) {
+      WriteScreen(std::string(item.line) + kLineEnd, kMenuLine);
+    }
     Screen screen = ScreenOfKey(GetKeyInSet(MenuKeys));
     if (screen == nullptr) return;
     screen();
@@ -75,8 +77,8 @@ int RunVelmora(ConsoleDevice& device) {
     ResetProgram(device);
     MainMenu();
     ClearScreen();
-    WriteScreen(std::string("Good bye") + kLineEnd);
-    DrawScreen();
+    WriteScreen(std::string("Good bye") + kLineEnd, kGoodBye);
+    DrawScreen(kDrawGoodBye);
   } catch (const ProgramStop& stop) {
     return stop.exit_code;
   }

@@ -120,10 +120,10 @@ std::string ReadTextLine(uint8_t max, CheckPlace where) {
 
 std::string ReadTextAt(int column, int row, uint8_t width, std::string_view label) {
   MoveCursor(column, row);
-  WriteScreen(RepeatChar(' ', width));
+  WriteScreen(RepeatChar(' ', width), kFieldBlanks);
   MoveCursor(column, row);
-  if (!label.empty()) WriteScreen(label);
-  return ReadTextLine(kWholeLine);
+  if (!label.empty()) WriteScreen(label, kFieldLabel);
+  return ReadTextLine(kWholeLine, kFieldLine);
 }
 
 std::string PromptAt(uint8_t column, uint8_t row, std::string_view label) {

@@ -36,11 +36,11 @@
 // is at most 32 characters, and the low 16 bits of its value are given. A
 // token that is no number ends the program with error 106. Can stop the
 // program.
-uint16_t ReadNumberLine(CheckPlace where = Here());
+uint16_t ReadNumberLine(CheckPlace where);
 
 // Reads the next line, up to `max` characters of it, exactly as typed. Can
 // stop the program.
-std::string ReadTextLine(uint8_t max, CheckPlace where = Here());
+std::string ReadTextLine(uint8_t max, CheckPlace where);
 
 // Blanks `width` columns from `column`, `row` on, writes `label` there and
 // reads the next line whole behind it. Can stop the program.

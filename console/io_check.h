@@ -16,10 +16,10 @@ extern uint16_t IoStatus;
 // report "Runtime error NNN at XXXX:XXXX." at the cursor, and IoStatus as
 // exit code. The location names the place of the call, the same every time
 // it fails. Can stop the program.
-void CheckIo(CheckPlace where = Here());
+void CheckIo(CheckPlace where);
 
 // The outcome of one file operation: its error number, 0 for success, goes to
 // IoStatus and is checked at once. Can stop the program.
-void CheckResult(uint16_t error, CheckPlace where = Here());
+void CheckResult(uint16_t error, CheckPlace where);
 
 #endif  // VELMORA_CONSOLE_IO_CHECK_H_

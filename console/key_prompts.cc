@@ -27,7 +27,7 @@ void ErasePrompt(int column, int row, std::string_view prompt) {
   auto line_breaks = static_cast<int>(std::count(prompt.begin(), prompt.end(), '\n'));
   int scrolled = row + line_breaks - CursorRow();
   MoveCursor(column, row - scrolled);
-  WriteScreen(blanks + kLineEnd);
+  WriteScreen(blanks + kLineEnd, kPromptErase);
 }
 
 const KeySet kYesKeys =
@@ -54,7 +54,7 @@ int GetKeyInSet(KeySet keys) {
 void WaitAnyKey() {
   int column = CursorColumn();
   int row = CursorRow();
-  WriteScreen(kPressAnyKey);
+  WriteScreen(kPressAnyKey, kPauseText);
   while (!KeyWaiting()) AwaitKey();
   DropKey();  // any key ends the pause, one that gives no character too
   ErasePrompt(column, row, kPressAnyKey);
@@ -63,7 +63,7 @@ void WaitAnyKey() {
 bool AskYesNo(std::string_view prompt) {
   int column = CursorColumn();
   int row = CursorRow();
-  WriteScreen(prompt);
+  WriteScreen(prompt, kQuestionText);
   bool yes = kYesKeys.test(static_cast<size_t>(GetKeyInSet(YesNoKeys)));
   ErasePrompt(column, row, prompt);
   MoveCursor(column, row);

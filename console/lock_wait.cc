@@ -19,7 +19,7 @@ void WaitForLock(FileHandle& file, ByteRange range, LockKind kind, CheckPlace wh
     bool taken = false;
     CheckResult(FileTryLock(file, range, kind, taken), where);
     if (taken) return;
-    WaitForOthers(pause_ms);
+    WaitForOthers(pause_ms, where);
   }
 }
 

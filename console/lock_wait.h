@@ -11,9 +11,9 @@
 // one that conflicts; keys typed meanwhile wait as type-ahead. A lock
 // refused for another reason stops the program with its error number, and a
 // break typed while it waits stops it at once. Can stop the program.
-void WaitForLock(FileHandle& file, ByteRange range, LockKind kind, CheckPlace where = Here());
+void WaitForLock(FileHandle& file, ByteRange range, LockKind kind, CheckPlace where);
 
 // Lets go of a lock this window holds. Can stop the program.
-void LetGoOfLock(FileHandle& file, ByteRange range, CheckPlace where = Here());
+void LetGoOfLock(FileHandle& file, ByteRange range, CheckPlace where);
 
 #endif  // VELMORA_CONSOLE_LOCK_WAIT_H_

@@ -63,6 +63,9 @@ NumberOutcome ExpectedNumber(const std::vector<std::string>& lines) {
   return {kStopNoKeys, 0, lines.size()};
 }
 
+// The place of the checks that the fuzzer's own field reads make.
+constexpr CheckPlace kFuzzPlace{0xFFFF, 0xFFFF};
+
 void CheckNumberField(std::string_view bytes) {
   std::vector<int> keys = KeysFromBytes(bytes);
   std::vector<std::string> lines = ReferenceLines(keys);
@@ -71,11 +74,11 @@ void CheckNumberField(std::string_view bytes) {
   StartConsole(device, keys);
   bool number_read = false;
   try {
-    uint16_t value = ReadNumberLine();
+    uint16_t value = ReadNumberLine(kFuzzPlace);
     number_read = true;
     Require(expected.stop == 0, "the number field returned where it should have stopped");
     Require(value == expected.value, "the number field gives another value");
-    std::string next = ReadTextLine(255);
+    std::string next = ReadTextLine(255, kFuzzPlace);
     Require(expected.line + 1 < lines.size(), "a text field read a line that was never typed");
     Require(next == lines[expected.line + 1],
             "after a number the next field does not get the next line");

@@ -12,37 +12,37 @@ namespace {
 
 // Every prompt is 17 characters, so every answer starts in column 18.
 void AskTrainFields(TrainRecord& train) {
-  WriteScreen("Number:          ");
-  train.Number = ReadNumberLine();
-  WriteScreen("Destination:     ");
-  SetDest(train.Dest, ReadTextLine(20));
-  WriteScreen("Distance [km]:   ");
-  train.Dist = ReadNumberLine();
-  WriteScreen("Time [h:m]:      ");
+  WriteScreen("Number:          ", kEntryNumberPrompt);
+  train.Number = ReadNumberLine(kEntryNumber);
+  WriteScreen("Destination:     ", kEntryDestPrompt);
+  SetDest(train.Dest, ReadTextLine(20, kEntryDest));
+  WriteScreen("Distance [km]:   ", kEntryDistPrompt);
+  train.Dist = ReadNumberLine(kEntryDist);
+  WriteScreen("Time [h:m]:      ", kEntryTimePrompt);
   ReadTimeField(train.Time);
-  WriteScreen("Departure [h:m]: ");
+  WriteScreen("Departure [h:m]: ", kEntryDepartPrompt);
   ReadTimeField(train.Depart);
-  WriteScreen("Price [$]:       ");
-  train.Price = ReadNumberLine();
-  WriteScreen("Seat:            ");
-  train.Seat = ReadNumberLine();
+  WriteScreen("Price [$]:       ", kEntryPricePrompt);
+  train.Price = ReadNumberLine(kEntryPrice);
+  WriteScreen("Seat:            ", kEntrySeatPrompt);
+  train.Seat = ReadNumberLine(kEntrySeat);
 }
 
 }  // namespace
 
 void AddRecords() {
   if (FileExists(TrainFile.name)) {
-    OpenTrainFileAtEnd(TrainFile);
+    OpenTrainFileAtEnd(TrainFile, kEntryOpen);
   } else {
-    CreateTrainFile();
+    CreateTrainFile(kEntryCreate);
   }
   TrainRecord train;
   do {
     ClearScreen();
-    WriteScreen(std::string("Enter train info") + kLineEnd + kLineEnd);
+    WriteScreen(std::string("Enter train info") + kLineEnd + kLineEnd, kEntryHeading);
     AskTrainFields(train);
     train.Arrive = ArrivalTime(train.Time, train.Depart);
-    WriteTrain(train);
+    WriteTrain(train, kEntryWrite);
   } while (AskYesNo("\r\nContinue [y,n] ?"));
-  CloseTrainFile();
+  CloseTrainFile(kEntryClose);
 }

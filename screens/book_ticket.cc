@@ -27,11 +27,11 @@ void WriteTicket(TrainRecord train) {
   ClearScreen();
   BindTicketLog();
   if (FileExists(TicketLog.name)) {
-    AppendTicketLog();
+    AppendTicketLog(kLogAppend);
   } else {
-    CreateTicketLog();
+    CreateTicketLog(kLogCreate);
   }
-  WriteScreen(std::string("Personal data") + kLineEnd);
+  WriteScreen(std::string("Personal data") + kLineEnd, kPersonalData);
   // The lines are kept until the ticket is complete: a stop on this screen
   // leaves no part of it in the log.
   std::string ticket = PromptAt(1, 3, kNameLabel) + kLineEnd;
@@ -41,8 +41,8 @@ void WriteTicket(TrainRecord train) {
   ticket += std::string(kDepartureLabel) + FormatTime(train.Depart) + kLineEnd;
   ticket += PromptAt(1, 5, kSeatLabel) + kLineEnd;
   ticket += std::string(kTicketRule) + kLineEnd;
-  WriteTicketText(ticket);
-  CloseTicketLog();
+  WriteTicketText(ticket, kLogWrite);
+  CloseTicketLog(kLogClose);
 }
 
 void BookTicket() {
@@ -51,21 +51,21 @@ void BookTicket() {
     // While another window books this train, this one waits here, with the
     // number typed still in view, and then reads the count as that one left
     // it.
-    OpenTrainFile();
-    HoldTrain(index);
+    OpenTrainFile(kFoundOpen);
+    HoldTrain(index, kBookingHold);
     ClearScreen();
     TrainRecord train;
-    SeekTrain(index);
-    ReadTrain(train);
+    SeekTrain(index, kFoundSeek);
+    ReadTrain(train, kFoundRead);
     if (train.Seat != 0) {
       WriteTicket(train);
       --train.Seat;
-      SeekTrain(index);
-      WriteTrain(train);
+      SeekTrain(index, kBookingSeek);
+      WriteTrain(train, kBookingWrite);
     } else {
-      WriteScreen(std::string("Sorry, all tickets for the train are booked") + kLineEnd);
+      WriteScreen(std::string("Sorry, all tickets for the train are booked") + kLineEnd, kNoSeats);
     }
-    CloseTrainFile();
+    CloseTrainFile(kBookingClose);
   }
-  WriteScreen(kLineEnd);
+  WriteScreen(kLineEnd, kBookingEnd);
 }

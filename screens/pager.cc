@@ -10,9 +10,9 @@ void BeginPagedRow(Pager& pager) {
 }
 
 void WritePagedRow(Pager& pager, std::string_view line) {
-  WriteScreen(line);
+  WriteScreen(line, kListRow);
   if (++pager.row < kPageRows) return;
-  WriteScreen(kLineEnd);
+  WriteScreen(kLineEnd, kPageEnd);
   WaitAnyKey();
   ClearScreen();
   pager.row = 0;

@@ -10,7 +10,7 @@
 namespace {
 
 void WriteDetailLine(const char* label, const std::string& value) {
-  WriteScreen(label + value + kLineEnd);
+  WriteScreen(label + value + kLineEnd, kDetailLine);
 }
 
 }  // namespace
@@ -21,8 +21,8 @@ void ShowDetails() {
     ClearScreen();
     TrainRecord train;
     OpenTrainAt(index, train);
-    CloseTrainFile();
-    WriteScreen(std::string("Train information") + kLineEnd + kLineEnd);
+    CloseTrainFile(kDetailsClose);
+    WriteScreen(std::string("Train information") + kLineEnd + kLineEnd, kDetailsHeading);
     WriteDetailLine("Number:      ", NumberText(train.Number));
     WriteDetailLine("Destination: ", DestText(train.Dest));
     WriteDetailLine("Distance:    ", NumberText(train.Dist) + " km");
@@ -32,5 +32,5 @@ void ShowDetails() {
     WriteDetailLine("Price:       $", NumberText(train.Price));
     WriteDetailLine("Seat:        ", NumberText(train.Seat));
   }
-  WriteScreen(kLineEnd);
+  WriteScreen(kLineEnd, kDetailsEnd);
 }

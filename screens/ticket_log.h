@@ -38,18 +38,18 @@ void BindTicketLog();
 
 // Opens the existing log for writing at its end, the end tidied. Can stop
 // the program.
-void AppendTicketLog(CheckPlace where = Here());
+void AppendTicketLog(CheckPlace where);
 
 // Creates the log, empty; an existing file is never cut. Can stop the
 // program.
-void CreateTicketLog(CheckPlace where = Here());
+void CreateTicketLog(CheckPlace where);
 
 // Adds one whole ticket at the log's tidied end in a single write that is on
 // the disk when it returns. A write that fails is taken back (FileWrite), so
 // the log never holds part of it. Can stop the program.
-void WriteTicketText(std::string_view text, CheckPlace where = Here());
+void WriteTicketText(std::string_view text, CheckPlace where);
 
 // Can stop the program.
-void CloseTicketLog(CheckPlace where = Here());
+void CloseTicketLog(CheckPlace where);
 
 #endif  // VELMORA_SCREENS_TICKET_LOG_H_

@@ -7,9 +7,9 @@
 #include "console/output.h"
 
 TrainIndex AskForTrain() {
-  WriteScreen(kLineEnd);
-  WriteScreen("Enter train number: ");
-  TrainIndex index = FindTrain(ReadNumberLine());
-  if (index == kNoTrain) WriteScreen(std::string("Sorry, no such train") + kLineEnd);
+  WriteScreen(kLineEnd, kAskGap);
+  WriteScreen("Enter train number: ", kAskPrompt);
+  TrainIndex index = FindTrain(ReadNumberLine(kAskNumber));
+  if (index == kNoTrain) WriteScreen(std::string("Sorry, no such train") + kLineEnd, kNoSuchTrain);
   return index;
 }

@@ -17,9 +17,9 @@ constexpr char kHeadingLine[] =
 void WritePageHead() {
   static const std::string kRuleLine = RepeatChar('-', 76) + kLineEnd;
   ClearScreen();
-  WriteScreen(kTitleLines);
-  WriteScreen(kHeadingLine);
-  WriteScreen(kRuleLine);
+  WriteScreen(kTitleLines, kListTitle);
+  WriteScreen(kHeadingLine, kListHeading);
+  WriteScreen(kRuleLine, kListRule);
 }
 
 // `text` filled out with blanks on the right, or cut, to exactly `width`.
@@ -76,15 +76,15 @@ TrainRowText TrainRow(uint16_t counter, const TrainRecord& train) {
 
 void ViewBase() {
   Pager pager{WritePageHead};
-  OpenTrainFile();
-  while (!TrainFileAtEnd()) {
+  OpenTrainFile(kListOpen);
+  while (!TrainFileAtEnd(kListAtEnd)) {
     BeginPagedRow(pager);
     TrainRecord train;
-    ReadTrain(train);
+    ReadTrain(train, kListRead);
     TrainRowText row = TrainRow(pager.row, train);
     row.Append(kLineEnd);
     WritePagedRow(pager, row.view());
   }
-  WriteScreen(kLineEnd);
-  CloseTrainFile();
+  WriteScreen(kLineEnd, kListEnd);
+  CloseTrainFile(kListClose);
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // A failed attempt is blanked over this many columns before the next.
-constexpr uint8_t kFieldBlanks = 10;
+constexpr uint8_t kTimeBlanks = 10;
 // Only the first characters of the line are the time; the rest is dropped.
 constexpr size_t kMaxTimeChars = 5;
 
@@ -27,7 +27,7 @@ void ReadTimeField(TimeOfDay& t) {
   const int row = CursorRow();
   bool converted = false;
   while (!converted) {
-    std::string line = ReadTextAt(column, row, kFieldBlanks);
+    std::string line = ReadTextAt(column, row, kTimeBlanks);
     std::string_view text = std::string_view{line}.substr(0, kMaxTimeChars);
     size_t colon = text.find(':');
     std::string_view hour = colon == std::string_view::npos ? "" : text.substr(0, colon);

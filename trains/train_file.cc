@@ -23,20 +23,20 @@ ByteRange read_window;
 // The end of the last whole record within `length`.
 int64_t WholeRecordsEnd(int64_t length) { return length / kRecordBytes * kRecordBytes; }
 
-TrainIndex CountTrains(const NamedFile& file, CheckPlace where = Here()) {
+TrainIndex CountTrains(const NamedFile& file, CheckPlace where) {
   int64_t length = 0;
   CheckResult(FileLength(file.file, length), where);
   return length / kRecordBytes;
 }
 
-void SeekTrainIn(NamedFile& file, TrainIndex index, CheckPlace where = Here()) {
+void SeekTrainIn(NamedFile& file, TrainIndex index, CheckPlace where) {
   CheckResult(FileSeek(file.file, index * kRecordBytes), where);
 }
 
 // Can stop the program.
 void LetGoOfReadWindow() {
   ByteRange window = std::exchange(read_window, ByteRange{});
-  if (window.length > 0) LetGoOfLock(TrainFile.file, window);
+  if (window.length > 0) LetGoOfLock(TrainFile.file, window, kReadUnlock);
 }
 
 // Before a record is read at the position: a shared lock on a window of
@@ -99,14 +99,14 @@ void CreateTrainFile(CheckPlace where) {
   // is there stays, and the next write adds a record after it.
   FinishWriteBack(TrainFile, where);
   if (TrainFile.file.length >= kRecordBytes) {
-    SeekTrainIn(TrainFile, CountTrains(TrainFile), where);
+    SeekTrainIn(TrainFile, CountTrains(TrainFile, where), where);
   }
 }
 
 void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where) {
   CheckResult(FileOpen(file.file, file.name), where);
   FinishWriteBack(file, where);
-  SeekTrainIn(file, CountTrains(file));
+  SeekTrainIn(file, CountTrains(file, kEntryEnd), kEntryEnd);
 }
 
 TrainIndex TrainCount(CheckPlace where) { return CountTrains(TrainFile, where); }
@@ -153,21 +153,21 @@ void HoldTrain(TrainIndex index, CheckPlace where) {
 }
 
 void OpenTrainAt(TrainIndex index, TrainRecord& record) {
-  OpenTrainFile();
-  SeekTrain(index);
-  ReadTrain(record);
+  OpenTrainFile(kFoundOpen);
+  SeekTrain(index, kFoundSeek);
+  ReadTrain(record, kFoundRead);
 }
 
 TrainIndex FindTrain(uint16_t number) {
   TrainIndex index = kNoTrain;
-  OpenTrainFile();
+  OpenTrainFile(kSearchOpen);
   bool found = false;
-  while (!TrainFileAtEnd() && !found) {
+  while (!TrainFileAtEnd(kSearchAtEnd) && !found) {
     ++index;
     TrainRecord record;
-    ReadTrain(record);
+    ReadTrain(record, kSearchRead);
     found = record.Number == number;
   }
-  CloseTrainFile();
+  CloseTrainFile(kSearchClose);
   return found ? index : kNoTrain;
 }

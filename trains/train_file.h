@@ -32,26 +32,26 @@ void BindTrainFile();
 // The operations on TrainFile, each checked. An open finishes first a
 // write-back that another window left unfinished (write_back.h). Can stop
 // the program.
-void OpenTrainFile(CheckPlace where = Here());
-void CreateTrainFile(CheckPlace where = Here());
+void OpenTrainFile(CheckPlace where);
+void CreateTrainFile(CheckPlace where);
 // Opens `file` positioned after its last whole record, so the next write
 // adds a record (over a cut-short one, if the file ends in one). Can stop
 // the program.
-void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where = Here());
-TrainIndex TrainCount(CheckPlace where = Here());
-void SeekTrain(TrainIndex index, CheckPlace where = Here());
-void ReadTrain(TrainRecord& record, CheckPlace where = Here());
+void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where);
+TrainIndex TrainCount(CheckPlace where);
+void SeekTrain(TrainIndex index, CheckPlace where);
+void ReadTrain(TrainRecord& record, CheckPlace where);
 // At the end of what the handle knows of the file, adds the record at the
 // real end; elsewhere writes the record back over the one it was read from
 // (WriteBackTrain). Can stop the program.
-void WriteTrain(const TrainRecord& record, CheckPlace where = Here());
-bool TrainFileAtEnd(CheckPlace where = Here());
-void CloseTrainFile(CheckPlace where = Here());
+void WriteTrain(const TrainRecord& record, CheckPlace where);
+bool TrainFileAtEnd(CheckPlace where);
+void CloseTrainFile(CheckPlace where);
 
 // Holds the train at `index` for this window until TrainFile is closed;
 // while another window holds it, waits for it to let go. Can stop the
 // program.
-void HoldTrain(TrainIndex index, CheckPlace where = Here());
+void HoldTrain(TrainIndex index, CheckPlace where);
 
 // The index of the first record carrying `number`, or kNoTrain. Opens and
 // closes the file itself. Can stop the program.

@@ -26,13 +26,12 @@
 // stops with 100 and writes nothing. A write cut short is undone by writing
 // the old bytes back. The position ends behind the record. Can stop the
 // program.
-void WriteBackTrain(NamedFile& base, TrainIndex index, const TrainRecord& record,
-                    CheckPlace where = Here());
+void WriteBackTrain(NamedFile& base, TrainIndex index, const TrainRecord& record, CheckPlace where);
 
 // Finishes or throws away the write-back that a side file of the open `base`
 // tells of, left by a window that ended during it or by a power cut; a base
 // without a whole record has none to finish. The position stays where it
 // was. Can stop the program.
-void FinishWriteBack(NamedFile& base, CheckPlace where = Here());
+void FinishWriteBack(NamedFile& base, CheckPlace where);
 
 #endif  // VELMORA_TRAINS_WRITE_BACK_H_

@@ -34,7 +34,7 @@ void InitConsole(ConsoleDevice& console_device) {
   device = &console_device;
   screen = ScreenModel();
   keys.clear();
-  if (int error = device->Start()) FailureStop(error, Here());
+  if (int error = device->Start()) FailureStop(error, kStartTerminal);
 }
 
 void ClearScreen() { ScreenClear(screen); }
@@ -46,7 +46,7 @@ int CursorRow() { return screen.row; }
 
 bool KeyWaiting() {
   BreakIfPending();
-  DrawScreen();
+  DrawScreen(kDrawForKey);
   // A look without waiting takes only what has arrived; input that has
   // ended is found by the wait that follows.
   if (keys.empty()) (void)device->Pump(keys, false);
@@ -56,20 +56,20 @@ bool KeyWaiting() {
 
 void AwaitKey() {
   BreakIfPending();
-  DrawScreen();
+  DrawScreen(kDrawForKey);
   if (keys.empty()) LetGoBeforeWaiting();
   while (keys.empty()) {
     // Waiting for a key that will never come ends the program as at break.
     if (!device->Pump(keys, true)) BreakStop();
     BreakIfPending();
-    if (keys.empty()) DrawScreen();  // woken by news: the picture may be lost
+    if (keys.empty()) DrawScreen(kDrawForKey);  // woken by news: the picture may be lost
   }
 }
 
 void SetBeforeWaiting(void (*let_go)()) { before_waiting = let_go; }
 
-void WaitForOthers(int ms) {
-  DrawScreen();
+void WaitForOthers(int ms, CheckPlace where) {
+  DrawScreen(where);
   LetGoBeforeWaiting();
   device->Pause(ms);
   (void)device->Pump(keys, false);  // input that has ended is found by the next wait for a key

@@ -69,10 +69,10 @@ void DropKey();
 void SetBeforeWaiting(void (*let_go)());
 
 // Lets another window's work go on for about `ms` milliseconds while this
-// one waits for it: the screen is up to date meanwhile, the keys typed are
-// kept as type-ahead, and a break typed among them stops the program at
-// once. Can stop the program.
-void WaitForOthers(int ms);
+// one waits for it at `where`: the screen is up to date meanwhile, the keys
+// typed are kept as type-ahead, and a break typed among them stops the
+// program at once. Can stop the program.
+void WaitForOthers(int ms, CheckPlace where);
 
 // One write to the screen; it is drawn at the next drawing point. Can stop
 // the program.
@@ -85,7 +85,7 @@ void ConsoleIn(std::string& line);
 // Brings the terminal up to date with the screen now. A drawing that fails
 // is the failure stop, at `where`, with the failed write's error number.
 // Can stop the program.
-void DrawScreen(CheckPlace where = Here());
+void DrawScreen(CheckPlace where);
 
 // Stops the program as the break key does, with the "^C" shown.
 [[noreturn]] void BreakStop();

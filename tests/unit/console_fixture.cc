@@ -35,7 +35,7 @@ void ConsoleTest::TearDown() {
 int ConsoleTest::Run(const std::function<void()>& body) {
   try {
     body();
-    DrawScreen();  // as the caller's next drawing point would
+    DrawScreen(kInTest);  // as the caller's next drawing point would
   } catch (const ProgramStop& stop) {
     return stop.exit_code;
   }

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "console/platform/check_place.h"
 #include "console/platform/scripted_device.h"
 
 inline constexpr int kReturned = -1;
+
+// The place of a check that a test makes itself, not one of the program's.
+inline constexpr CheckPlace kInTest{0xFFFF, 0xFFFF};
 
 class ConsoleTest : public ::testing::Test {
  protected:

@@ -138,12 +138,12 @@ TEST_F(DrawingPointsTest, KeysTypedAheadSeeEveryScreenOnce) {
 TEST_F(DrawingPointsTest, NothingIsDrawnBetweenTwoWrites) {
   WatchedDevice watched;
   ResetProgram(watched);
-  WriteScreen("one");
-  WriteScreen("\r\ntwo");
+  WriteScreen("one", kInTest);
+  WriteScreen("\r\ntwo", kInTest);
   ClearScreen();
-  WriteScreen("three");
+  WriteScreen("three", kInTest);
   EXPECT_TRUE(watched.screens.empty());
-  DrawScreen();
+  DrawScreen(kInTest);
   ASSERT_EQ(watched.screens.size(), 1u);
   EXPECT_EQ(ScreenRowText(watched.screens[0], 1), "three");
 

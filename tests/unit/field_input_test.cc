@@ -64,7 +64,7 @@ TEST_P(NumberFieldTest, GivesLow16BitsOrStopsWith106) {
   const NumberCase& c = GetParam();
   device.Type(c.typed);
   uint16_t value = 0;
-  int stop = Run([&] { value = ReadNumberLine(); });
+  int stop = Run([&] { value = ReadNumberLine(kInTest); });
   if (c.expected < 0) {
     EXPECT_EQ(stop, -c.expected);
   } else {
@@ -81,8 +81,8 @@ TEST_F(FieldInputTest, NumberFieldDropsTheRestOfItsLine) {
   device.Type("12 34\r56\r");
   uint16_t first = 0, second = 0;
   EXPECT_EQ(Run([&] {
-              first = ReadNumberLine();
-              second = ReadNumberLine();
+              first = ReadNumberLine(kInTest);
+              second = ReadNumberLine(kInTest);
             }),
             kReturned);
   EXPECT_EQ(first, 12);
@@ -90,9 +90,9 @@ TEST_F(FieldInputTest, NumberFieldDropsTheRestOfItsLine) {
 }
 
 TEST_F(FieldInputTest, EmptyLinesAtANumberFieldWaitOnTheNextRow) {
-  WriteScreen("Price: ");
+  WriteScreen("Price: ", kInTest);
   device.Type("\r  \r9\r");
-  EXPECT_EQ(Run([] { EXPECT_EQ(ReadNumberLine(), 9); }), kReturned);
+  EXPECT_EQ(Run([] { EXPECT_EQ(ReadNumberLine(kInTest), 9); }), kReturned);
   EXPECT_EQ(Row(1), "Price:");
   EXPECT_EQ(Row(2), "");
   EXPECT_EQ(Row(3), "9");
@@ -100,28 +100,30 @@ TEST_F(FieldInputTest, EmptyLinesAtANumberFieldWaitOnTheNextRow) {
 }
 
 TEST_F(FieldInputTest, InvalidNumberReportIsWrittenAtTheCursor) {
-  WriteScreen("Number: ");
+  WriteScreen("Number: ", kInTest);
   device.Type("abc\r");
-  EXPECT_EQ(Run([] { ReadNumberLine(); }), 106);
+  EXPECT_EQ(Run([] { ReadNumberLine(kInTest); }), 106);
   EXPECT_EQ(Row(1), "Number: abc");
   EXPECT_THAT(Row(2), MatchesRegex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\."));
   EXPECT_EQ(device.shown.row, 3);
   EXPECT_EQ(device.shown.column, 1);
 }
 
-TEST_F(FieldInputTest, SameFailedCheckGivesTheSameLocation) {
-  std::string reports[2];
-  for (std::string& report : reports) {
+TEST_F(FieldInputTest, AFailedCheckNamesTheLocationOfItsPlace) {
+  struct {
+    CheckPlace place;
+    const char* report;
+  } cases[] = {
+      {kEntryNumber, "Runtime error 106 at 7737:000F."},
+      {kAskNumber, "Runtime error 106 at 8463:000C."},
+      {CheckPlace{0x00AB, 0xC0DE}, "Runtime error 106 at 00AB:C0DE."},
+  };
+  for (const auto& c : cases) {
     Restart();
     device.Type("x\r");
-    EXPECT_EQ(Run([] { ReadNumberLine(); }), 106);
-    report = Row(2);
+    EXPECT_EQ(Run([&] { ReadNumberLine(c.place); }), 106);
+    EXPECT_EQ(Row(2), c.report);
   }
-  EXPECT_EQ(reports[0], reports[1]);
-  Restart();
-  device.Type("y\r");
-  EXPECT_EQ(Run([] { ReadNumberLine(); }), 106);  // another place, another location
-  EXPECT_NE(Row(2), reports[0]);
 }
 
 TEST_F(FieldInputTest, TextFieldCutsKeepsBlanksAndTakesEnterAlone) {
@@ -138,7 +140,7 @@ TEST_F(FieldInputTest, TextFieldCutsKeepsBlanksAndTakesEnterAlone) {
   for (const auto& c : cases) {
     device.Type(DecodeText(c.typed));
     std::string text;
-    EXPECT_EQ(Run([&] { text = ReadTextLine(c.max); }), kReturned);
+    EXPECT_EQ(Run([&] { text = ReadTextLine(c.max, kInTest); }), kReturned);
     EXPECT_EQ(text, DecodeText(c.expected)) << c.typed;
   }
 }
@@ -154,9 +156,9 @@ TEST_F(FieldInputTest, LineEditorKeeps126CharactersAndEditsThem) {
   device.Type("f\r");
   std::string first, second, third;
   EXPECT_EQ(Run([&] {
-              first = ReadTextLine(255);
-              second = ReadTextLine(255);
-              third = ReadTextLine(255);
+              first = ReadTextLine(255, kInTest);
+              second = ReadTextLine(255, kInTest);
+              third = ReadTextLine(255, kInTest);
             }),
             kReturned);
   EXPECT_EQ(first, std::string(126, 'x'));
@@ -165,7 +167,7 @@ TEST_F(FieldInputTest, LineEditorKeeps126CharactersAndEditsThem) {
 }
 
 TEST_F(FieldInputTest, PromptAtAsksAgainInPlaceUntilAnswered) {
-  WriteScreen("\r\n" + std::string(30, 'x'));  // what row 2 held before
+  WriteScreen("\r\n" + std::string(30, 'x'), kInTest);  // what row 2 held before
   device.Type("\r  \r");
   std::string text;
   EXPECT_EQ(Run([&] { text = PromptAt(3, 2, "Label: "); }), kReturned);

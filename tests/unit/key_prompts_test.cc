@@ -45,7 +45,7 @@ TEST_F(KeyPromptsTest, AskYesNoTakesOnlyItsTenKeys) {
 }
 
 TEST_F(KeyPromptsTest, AskYesNoErasesItselfAndReturnsToWhereItBegan) {
-  WriteScreen("Question: ");
+  WriteScreen("Question: ", kInTest);
   device.Press('y');
   EXPECT_EQ(Run([] { AskYesNo("Continue [y,n] ?"); }), kReturned);
   EXPECT_EQ(Row(1), "Question:");
@@ -54,7 +54,7 @@ TEST_F(KeyPromptsTest, AskYesNoErasesItselfAndReturnsToWhereItBegan) {
 }
 
 TEST_F(KeyPromptsTest, AskYesNoErasesTheRowsItsLineBreaksReached) {
-  WriteScreen("above\r\n");
+  WriteScreen("above\r\n", kInTest);
   device.Press('n');
   EXPECT_EQ(Run([] { AskYesNo("\r\nContinue [y,n] ?"); }), kReturned);
   EXPECT_EQ(Rows(3), (std::vector<std::string>{"above", "", ""}));
@@ -63,7 +63,7 @@ TEST_F(KeyPromptsTest, AskYesNoErasesTheRowsItsLineBreaksReached) {
 }
 
 TEST_F(KeyPromptsTest, EmptyQuestionStillWritesItsLineEnd) {
-  WriteScreen("abc");
+  WriteScreen("abc", kInTest);
   device.Press(kKeyEnter);
   EXPECT_EQ(Run([] { EXPECT_TRUE(AskYesNo("")); }), kReturned);
   EXPECT_EQ(Row(1), "abc");
@@ -71,7 +71,7 @@ TEST_F(KeyPromptsTest, EmptyQuestionStillWritesItsLineEnd) {
   EXPECT_EQ(ConsoleScreen().column, 4);
   // On the bottom row the line end shows: it scrolls the screen.
   MoveCursor(1, 25);
-  WriteScreen("xyz");
+  WriteScreen("xyz", kInTest);
   device.Press(kKeyEnter);
   EXPECT_EQ(Run([] { EXPECT_TRUE(AskYesNo("")); }), kReturned);
   EXPECT_EQ(Row(24), "xyz");
@@ -81,7 +81,7 @@ TEST_F(KeyPromptsTest, EmptyQuestionStillWritesItsLineEnd) {
 }
 
 TEST_F(KeyPromptsTest, WaitAnyKeyErasesItsPromptAndEndsTheLine) {
-  WriteScreen("text\r\n");
+  WriteScreen("text\r\n", kInTest);
   device.Type("q");
   EXPECT_EQ(Run(WaitAnyKey), kReturned);
   EXPECT_EQ(Rows(2), (std::vector<std::string>{"text", ""}));
@@ -141,7 +141,7 @@ TEST_F(KeyPromptsTest, BreakAtAPromptStopsWith255) {
 using LineEditorTest = ConsoleTest;
 
 TEST_F(LineEditorTest, BackspaceAndEscEraseTheirEcho) {
-  WriteScreen("> ");
+  WriteScreen("> ", kInTest);
   device.Type("abc");
   device.Press(kKeyBackspace);
   device.Press(kKeyBackspace);

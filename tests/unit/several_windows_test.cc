@@ -181,17 +181,17 @@ TEST_F(SeveralWindowsTest, EntriesAddAtTheRealEndEachRecordOnce) {
   std::filesystem::remove("kovra.dat");
   FileHandle first;
   ASSERT_EQ(FileCreate(first, "kovra.dat"), 0);
-  EXPECT_EQ(Run([] { CreateTrainFile(); }), kReturned);
+  EXPECT_EQ(Run([] { CreateTrainFile(kInTest); }), kReturned);
   std::string theirs = Records({MakeTrain(1)});
   ASSERT_EQ(FileWrite(first, theirs.data(), theirs.size()), 0);
-  EXPECT_EQ(Run([] { WriteTrain(MakeTrain(2)); }), kReturned);
+  EXPECT_EQ(Run([] { WriteTrain(MakeTrain(2), kInTest); }), kReturned);
   // A third record of theirs after the second, while this one stays open.
   ASSERT_EQ(FileSeek(first, 70), 0);
   std::string third = Records({MakeTrain(3)});
   ASSERT_EQ(FileWrite(first, third.data(), third.size()), 0);
   EXPECT_EQ(Run([] {
-              WriteTrain(MakeTrain(4));
-              CloseTrainFile();
+              WriteTrain(MakeTrain(4), kInTest);
+              CloseTrainFile(kInTest);
             }),
             kReturned);
   FileClose(first);
@@ -209,9 +209,9 @@ TEST_F(SeveralWindowsTest, AnEntryWaitsWhileAnotherAddsItsRecord) {
     other.End();
   };
   EXPECT_EQ(Run([] {
-              OpenTrainFileAtEnd(TrainFile);
-              WriteTrain(MakeTrain(9));
-              CloseTrainFile();
+              OpenTrainFileAtEnd(TrainFile, kInTest);
+              WriteTrain(MakeTrain(9), kInTest);
+              CloseTrainFile(kInTest);
             }),
             kReturned);
   EXPECT_GT(device.pauses, 0);
@@ -237,17 +237,17 @@ TEST_F(SeveralWindowsTest, WriteBackGoesOnlyToTheRecordReadWhileItIsThere) {
     Restart();
     TrainRecord train;
     ASSERT_EQ(Run([&] {
-                OpenTrainFile();
-                HoldTrain(1);
-                SeekTrain(1);
-                ReadTrain(train);
+                OpenTrainFile(kInTest);
+                HoldTrain(1, kInTest);
+                SeekTrain(1, kInTest);
+                ReadTrain(train, kInTest);
               }),
               kReturned);
     WriteFile("kovra.dat", c.meanwhile);  // in place: the open file is the one cut
     --train.Seat;
     EXPECT_EQ(Run([&] {
-                SeekTrain(1);
-                WriteTrain(train);
+                SeekTrain(1, kInTest);
+                WriteTrain(train, kInTest);
               }),
               c.stop)
         << c.what;
@@ -259,7 +259,7 @@ TEST_F(SeveralWindowsTest, WriteBackGoesOnlyToTheRecordReadWhileItIsThere) {
 TEST_F(SeveralWindowsTest, TicketsOfTwoWindowsFollowEachOtherWhole) {
   const std::string earlier = Ticket("E", "7", "Tver");
   WriteFile("kovra.txt", earlier);
-  EXPECT_EQ(Run([] { AppendTicketLog(); }), kReturned);
+  EXPECT_EQ(Run([] { AppendTicketLog(kInTest); }), kReturned);
   // The other window books and logs its ticket while this one is at its
   // "Personal data" screen.
   OtherWindow other("kovra.txt");
@@ -272,8 +272,8 @@ TEST_F(SeveralWindowsTest, TicketsOfTwoWindowsFollowEachOtherWhole) {
   };
   const std::string ours = Ticket("Us", "101", "Moscow");
   EXPECT_EQ(Run([&] {
-              WriteTicketText(ours);
-              CloseTicketLog();
+              WriteTicketText(ours, kInTest);
+              CloseTicketLog(kInTest);
             }),
             kReturned);
   EXPECT_GT(device.pauses, 0);

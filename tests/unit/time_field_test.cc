@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, TimeFieldTest, ::testing::ValuesIn(kTimeFieldCas
 using TimeFieldScreenTest = ConsoleTest;
 
 TEST_F(TimeFieldScreenTest, FailedAttemptIsBlankedAndAskedAgainInPlace) {
-  WriteScreen("Time [h:m]:      ");
+  WriteScreen("Time [h:m]:      ", kInTest);
   device.Type("abcdefghijklmn\r7:5\r");
   TimeOfDay t;
   EXPECT_EQ(Run([&] { ReadTimeField(t); }), kReturned);

@@ -74,9 +74,9 @@ TEST_F(TrainFileTest, ShortLastRecordStopsAScanWith100) {
 TEST_F(TrainFileTest, EntryAtTheEndWritesOverAShortRecord) {
   WriteFile("kovra.dat", Records({MakeTrain(1), MakeTrain(2)}).substr(0, 50));
   EXPECT_EQ(Run([] {
-              OpenTrainFileAtEnd(TrainFile);
-              WriteTrain(MakeTrain(3));
-              CloseTrainFile();
+              OpenTrainFileAtEnd(TrainFile, kInTest);
+              WriteTrain(MakeTrain(3), kInTest);
+              CloseTrainFile(kInTest);
             }),
             kReturned);
   EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1), MakeTrain(3)}));
@@ -85,7 +85,7 @@ TEST_F(TrainFileTest, EntryAtTheEndWritesOverAShortRecord) {
 TEST_F(TrainFileTest, OpenAtTheEndWorksOnTheHandleItIsGiven) {
   WriteFile("other.dat", Records({MakeTrain(1), MakeTrain(2)}));
   NamedFile other{"other.dat", FileHandle{}};
-  EXPECT_EQ(Run([&] { OpenTrainFileAtEnd(other); }), kReturned);
+  EXPECT_EQ(Run([&] { OpenTrainFileAtEnd(other, kInTest); }), kReturned);
   EXPECT_LT(TrainFile.file.fd, 0);
   int64_t position = 0;
   EXPECT_EQ(FilePosition(other.file, position), 0);
@@ -97,16 +97,16 @@ TEST_F(TrainFileTest, OpenAtTheEndWorksOnTheHandleItIsGiven) {
 }
 
 TEST_F(TrainFileTest, OpenFailuresGiveTheirErrorNumbers) {
-  EXPECT_EQ(Run([] { OpenTrainFile(); }), 2);
+  EXPECT_EQ(Run([] { OpenTrainFile(kInTest); }), 2);
   std::filesystem::create_directory("kovra.dat");
-  EXPECT_EQ(Run([] { OpenTrainFile(); }), 5);
+  EXPECT_EQ(Run([] { OpenTrainFile(kInTest); }), 5);
   std::filesystem::remove("kovra.dat");
   WriteFile("kovra.dat", Records({MakeTrain(1)}));
   chmod("kovra.dat", 0444);  // read-only, for root too
-  EXPECT_EQ(Run([] { OpenTrainFile(); }), 5);
+  EXPECT_EQ(Run([] { OpenTrainFile(kInTest); }), 5);
   EXPECT_FALSE(FileExists("kovra.dat"));
   EXPECT_EQ(IoStatus, 0);
-  EXPECT_EQ(Run([] { CreateTrainFile(); }), 5);
+  EXPECT_EQ(Run([] { CreateTrainFile(kInTest); }), 5);
   EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1)}));
 }
 
@@ -114,9 +114,9 @@ TEST_F(TrainFileTest, CreateOfABaseMadeMeanwhileAddsToItAndNeverCutsIt) {
   // Another window found no base either and made it first.
   WriteFile("kovra.dat", Records({MakeTrain(1)}));
   EXPECT_EQ(Run([] {
-              CreateTrainFile();
-              WriteTrain(MakeTrain(2));
-              CloseTrainFile();
+              CreateTrainFile(kInTest);
+              WriteTrain(MakeTrain(2), kInTest);
+              CloseTrainFile(kInTest);
             }),
             kReturned);
   EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1), MakeTrain(2)}));
@@ -124,15 +124,15 @@ TEST_F(TrainFileTest, CreateOfABaseMadeMeanwhileAddsToItAndNeverCutsIt) {
 
 TEST_F(TrainFileTest, OperationsOnAClosedFileGive103) {
   const std::function<void()> operations[] = {
-      [] { SeekTrain(0); },
+      [] { SeekTrain(0, kInTest); },
       [] {
         TrainRecord train;
-        ReadTrain(train);
+        ReadTrain(train, kInTest);
       },
-      [] { WriteTrain(TrainRecord{}); },
-      [] { TrainFileAtEnd(); },
-      [] { TrainCount(); },
-      [] { CloseTrainFile(); },
+      [] { WriteTrain(TrainRecord{}, kInTest); },
+      [] { TrainFileAtEnd(kInTest); },
+      [] { TrainCount(kInTest); },
+      [] { CloseTrainFile(kInTest); },
   };
   for (const auto& operation : operations) {
     IoStatus = 0;
@@ -149,8 +149,8 @@ TEST_F(TrainFileTest, FullDiskStopsWith101AndKeepsEarlierRecords) {
   std::signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &limit);
   int stop = Run([] {
-    OpenTrainFileAtEnd(TrainFile);
-    WriteTrain(MakeTrain(2));
+    OpenTrainFileAtEnd(TrainFile, kInTest);
+    WriteTrain(MakeTrain(2), kInTest);
   });
   setrlimit(RLIMIT_FSIZE, &old_limit);
   EXPECT_EQ(stop, 101);
@@ -181,10 +181,10 @@ TEST_F(TrainFileTest, EntryIntoABaseOfFourBillionRecordsAddsAtItsEnd) {
   }
   TrainIndex count = 0;
   EXPECT_EQ(Run([&] {
-              OpenTrainFileAtEnd(TrainFile);
-              count = TrainCount();
-              WriteTrain(MakeTrain(77));
-              CloseTrainFile();
+              OpenTrainFileAtEnd(TrainFile, kInTest);
+              count = TrainCount(kInTest);
+              WriteTrain(MakeTrain(77), kInTest);
+              CloseTrainFile(kInTest);
             }),
             kReturned);
   EXPECT_EQ(count, records);

@@ -98,14 +98,15 @@ TEST_F(ViewBaseTest, ShortLastRecordStopsWith100AfterTheWholeRows) {
   device.Type("1");
   EXPECT_EQ(RunProgram(), 100);
   EXPECT_EQ(Row(5), kMoscowRow);
-  EXPECT_TRUE(Row(6).starts_with("Runtime error 100 at ")) << Row(6);
+  EXPECT_EQ(Row(6), "Runtime error 100 at 07CA:0042.");  // reading a train for the list
 }
 
 TEST_F(ViewBaseTest, MissingBaseStopsWith2UnderTheMenu) {
   device.Type("1");
   EXPECT_EQ(RunProgram(), 2);
   EXPECT_EQ(Rows(kRowUnderMenu - 1), MenuAnd());
-  EXPECT_TRUE(Row(kRowUnderMenu).starts_with("Runtime error 002 at ")) << Row(kRowUnderMenu);
+  // The location that the program's first releases gave for it, too.
+  EXPECT_EQ(Row(kRowUnderMenu), "Runtime error 002 at 07CA:003E.");
 }
 
 }  // namespace

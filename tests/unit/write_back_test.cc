@@ -73,9 +73,9 @@ TEST_F(WriteBackTest, TheNextOpenFinishesAWholeSideFileOrThrowsItAway) {
     Restart();
     TrainRecord first;
     EXPECT_EQ(Run([&] {
-                OpenTrainFile();
-                ReadTrain(first);  // from where an open leaves it
-                CloseTrainFile();
+                OpenTrainFile(kInTest);
+                ReadTrain(first, kInTest);  // from where an open leaves it
+                CloseTrainFile(kInTest);
               }),
               kReturned)
         << c.what;
@@ -117,9 +117,9 @@ TEST_F(WriteBackTest, ABookingWritesNoSideFileThatOutlivesIt) {
   EXPECT_EQ(Run([&] {
               OpenTrainAt(1, train);
               --train.Seat;
-              SeekTrain(1);
-              WriteTrain(train);
-              CloseTrainFile();
+              SeekTrain(1, kInTest);
+              WriteTrain(train, kInTest);
+              CloseTrainFile(kInTest);
             }),
             kReturned);
   EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(255)));
@@ -137,9 +137,9 @@ TEST_F(WriteBackTest, AFolderThatTakesNoSideFileStillHasItsBookings) {
               index = FindTrain(101);
               OpenTrainAt(1, train);
               --train.Seat;
-              SeekTrain(1);
-              WriteTrain(train);
-              CloseTrainFile();
+              SeekTrain(1, kInTest);
+              WriteTrain(train, kInTest);
+              CloseTrainFile(kInTest);
             }),
             kReturned);
   EXPECT_EQ(index, 1);
