@@ -38,16 +38,22 @@ void EnterBase(size_t records, ScriptedDevice& device) {
   ResetProgram(device);
 }
 
-// Where the peaks stood when the timed loop began.
+// Where the peaks and the count of allocations stood when the timed loop
+// began.
 struct PeaksBefore {
   long resident_kib = ResetPeakMemory();
   size_t heap_bytes = ResetHeapPeak();
+  size_t allocations = HeapAllocations();
 };
 
 void SetCounters(benchmark::State& state, size_t records, const PeaksBefore& before) {
   // Read before the counters' own allocations, the heap first.
+  size_t allocations = HeapAllocations() - before.allocations;
   size_t heap_growth = HeapPeak() - before.heap_bytes;
   long resident_growth = PeakMemoryKib() - before.resident_kib;
+  state.counters["allocations_per_record"] =
+      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(records),
+                         benchmark::Counter::kAvgIterations);
   state.counters["per_record"] = benchmark::Counter(
       static_cast<double>(records),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
