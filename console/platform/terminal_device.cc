@@ -117,8 +117,10 @@ void TerminalDevice::Deliver(KeyQueue& keys) {
 bool TerminalDevice::Pump(KeyQueue& keys, bool wait) {
   for (;;) {
     Deliver(keys);
-    if (!keys.empty()) return true;
-    if (input_ended_) return false;
+    // A wait ends with the first key; a look takes all that has come, as far
+    // as there is room, so that a break typed behind other keys is seen.
+    if (!keys.empty() && (wait || keys.full())) return true;
+    if (input_ended_) return !keys.empty();
     if (wait && session_.HasNews()) return true;  // brought by a handler outside the wait
     int timeout_ms = 0;
     if (wait) {
