@@ -23,9 +23,9 @@
 #include "bench/heap_count.h"
 #include "bench/peak_memory.h"
 #include "console/platform/console.h"
-#include "console/platform/scripted_device.h"
 #include "screens/pager.h"
 #include "screens/view_base.h"
+#include "tests/support/scripted_device.h"
 #include "trains/train_file.h"
 
 namespace {

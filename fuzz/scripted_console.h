@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/platform/screen_model.h"
-#include "console/platform/scripted_device.h"
+#include "tests/support/scripted_device.h"
 
 // One key per byte; byte 3 (Ctrl-C) is the break key, as the terminal's key
 // decoder gives it.

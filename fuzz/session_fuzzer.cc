@@ -21,26 +21,30 @@
 #include "app/main_menu.h"
 #include "app/program_state.h"
 #include "console/platform/console.h"
-#include "console/platform/scripted_device.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scripted_console.h"
 #include "fuzz/session_checks.h"
 #include "fuzz/session_input.h"
+#include "tests/support/scripted_device.h"
 
 namespace {
 
 constexpr char kDatName[] = "kovra.dat";
 constexpr char kTxtName[] = "kovra.txt";
 
-// A scripted console that checks every screen the program shows.
+// A scripted console that checks every screen the program shows, and keeps
+// the last: the one the program ends on.
 class WatchedDevice : public ScriptedDevice {
  public:
   int Show(const ScreenModel& screen) override {
     Require(screen.column >= 1 && screen.column <= kScreenColumns && screen.row >= 1 &&
                 screen.row <= kScreenRows,
             "a screen was shown with the cursor off it");
+    last = screen;
     return ScriptedDevice::Show(screen);
   }
+
+  ScreenModel last;
 };
 
 // The folder that holds each run's folder. Every record and ticket is
@@ -123,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WatchedDevice device;
   for (int key : KeysFromBytes(input.keys)) device.Press(key);
   int exit_code = RunVelmora(device);
-  CheckExit(exit_code, input, ConsoleScreen());
+  CheckExit(exit_code, input, device.last);
   CloseProgramFiles();  // what a stop left open, as the end of the process closes it
   Require(OpenDescriptors() == descriptors, "a file descriptor was left open");
   Require(OnlyProgramFiles(folder), "the program left a file other than kovra.dat and kovra.txt");

@@ -32,6 +32,9 @@ void CheckTimeText(TimeOfDay t) {
 
 bool SameTime(TimeOfDay a, TimeOfDay b) { return a.Hour == b.Hour && a.Minute == b.Minute; }
 
+// The place of the fuzzer's own drawing of the screen.
+constexpr CheckPlace kFuzzPlace{0xFFFF, 0xFFFF};
+
 void CheckTimeField(std::string_view bytes) {
   std::vector<int> keys = KeysFromBytes(bytes);
   std::vector<std::string> lines = ReferenceLines(keys);
@@ -57,7 +60,8 @@ void CheckTimeField(std::string_view bytes) {
   Require(SameTime(t, expected.value), "the time field stored another value");
   CheckTimeText(t);
   size_t field = (kFieldRow - 1) * kScreenColumns + (kFieldColumn - 1);
-  Require(ScreenCells(ConsoleScreen()).compare(field, last_line->size(), *last_line) == 0,
+  DrawScreen(kFuzzPlace);
+  Require(ScreenCells(device.shown).compare(field, last_line->size(), *last_line) == 0,
           "the time typed last is not on the screen at the field");
 }
 

@@ -111,5 +111,3 @@ void FailureStop(int error, CheckPlace where) {
   FinalOut(std::string("Runtime error ") + number + " at " + CheckLocation(where) + ".\r\n");
   throw ProgramStop{error};
 }
-
-const ScreenModel& ConsoleScreen() { return screen; }

@@ -96,7 +96,4 @@ void DrawScreen(CheckPlace where);
 // code.
 [[noreturn]] void FailureStop(int error, CheckPlace where);
 
-// The screen as the program has written it.
-const ScreenModel& ConsoleScreen();
-
 #endif  // VELMORA_CONSOLE_PLATFORM_CONSOLE_H_

@@ -62,10 +62,3 @@ void ScreenWrite(ScreenModel& screen, std::string_view bytes) {
     if (at < bytes.size()) ScreenPut(screen, static_cast<uint8_t>(bytes[at++]));
   }
 }
-
-std::string ScreenRowText(const ScreenModel& screen, int row) {
-  const auto& line = screen.cells[row - 1];
-  std::string text(line.begin(), line.end());
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}

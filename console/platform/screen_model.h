@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 inline constexpr int kScreenColumns = 80;
@@ -34,8 +33,5 @@ void ScreenMoveCursor(ScreenModel& screen, int column, int row);
 void ScreenPut(ScreenModel& screen, uint8_t byte);
 
 void ScreenWrite(ScreenModel& screen, std::string_view bytes);
-
-// The bytes of one row, counted from 1, with its trailing blanks removed.
-std::string ScreenRowText(const ScreenModel& screen, int row);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_SCREEN_MODEL_H_

@@ -44,8 +44,8 @@ TEST_F(AddRecordsTest, NoEndsAndClosesEnterGoesOn) {
   EXPECT_LT(TrainFile.file.fd, 0);
   // The question is erased and the cursor left where the blank row began.
   EXPECT_EQ(Row(11), "");
-  EXPECT_EQ(ConsoleScreen().row, 10);
-  EXPECT_EQ(ConsoleScreen().column, 1);
+  EXPECT_EQ(CursorRow(), 10);
+  EXPECT_EQ(CursorColumn(), 1);
 }
 
 TEST_F(AddRecordsTest, QuestionOnTheBottomRowIsErasedWithOneMoreScroll) {
@@ -61,8 +61,8 @@ TEST_F(AddRecordsTest, QuestionOnTheBottomRowIsErasedWithOneMoreScroll) {
   EXPECT_EQ(Row(23), "");
   EXPECT_EQ(Row(24), "");
   EXPECT_EQ(Row(25), "");
-  EXPECT_EQ(ConsoleScreen().row, 25);
-  EXPECT_EQ(ConsoleScreen().column, 1);
+  EXPECT_EQ(CursorRow(), 25);
+  EXPECT_EQ(CursorColumn(), 1);
 }
 
 TEST_F(AddRecordsTest, ArrivalIsTravelPlusDepartureWrappedOnce) {

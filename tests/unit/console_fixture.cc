@@ -13,6 +13,7 @@
 #include "console/platform/console.h"
 #include "console/platform/cp866.h"
 #include "console/platform/terminal_encoding.h"
+#include "tests/support/screen_rows.h"
 
 void ConsoleTest::SetUp() {
   previous_folder_ = std::filesystem::current_path();

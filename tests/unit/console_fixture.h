@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/platform/check_place.h"
-#include "console/platform/scripted_device.h"
+#include "tests/support/scripted_device.h"
 
 inline constexpr int kReturned = -1;
 

@@ -12,7 +12,8 @@
 #include "app/program_state.h"
 #include "console/output.h"
 #include "console/platform/console.h"
-#include "console/platform/scripted_device.h"
+#include "tests/support/screen_rows.h"
+#include "tests/support/scripted_device.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
 
@@ -90,8 +91,9 @@ TEST_F(DrawingPointsTest, ADrawingThatFailsStopsThereWithItsNumber) {
     watched.Type(c.keys);
     EXPECT_EQ(RunOn(watched), c.error) << c.where;
     EXPECT_EQ(watched.pumps, watched.pumps_at_failure) << c.where;
-    EXPECT_NE(ScreenRowText(ConsoleScreen(), ConsoleScreen().row - 1).find("Runtime error "),
-              std::string::npos)
+    // The report, on the screen the failed drawing was to show.
+    const ScreenModel& last = watched.screens.back();
+    EXPECT_NE(ScreenRowText(last, last.row - 1).find("Runtime error "), std::string::npos)
         << c.where;
     EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(123)})) << c.where;
     EXPECT_FALSE(Exists("kovra.txt") && !ReadFile("kovra.txt").empty()) << c.where;
@@ -170,7 +172,10 @@ SyncWatch sync_watch;
 void NoteSync() {
   if (sync_watch.device == nullptr) return;
   ++sync_watch.syncs;
-  if (!SameScreen(sync_watch.device->shown, ConsoleScreen())) ++sync_watch.undrawn;
+  // Drawn now, the screen changes only if it was not drawn before the sync.
+  ScreenModel shown = sync_watch.device->shown;
+  DrawScreen(kInTest);
+  if (!SameScreen(shown, sync_watch.device->shown)) ++sync_watch.undrawn;
 }
 
 // A sync may wait for the disk: it never comes with a screen that the

@@ -49,8 +49,8 @@ TEST_F(KeyPromptsTest, AskYesNoErasesItselfAndReturnsToWhereItBegan) {
   device.Press('y');
   EXPECT_EQ(Run([] { AskYesNo("Continue [y,n] ?"); }), kReturned);
   EXPECT_EQ(Row(1), "Question:");
-  EXPECT_EQ(ConsoleScreen().column, 11);
-  EXPECT_EQ(ConsoleScreen().row, 1);
+  EXPECT_EQ(CursorColumn(), 11);
+  EXPECT_EQ(CursorRow(), 1);
 }
 
 TEST_F(KeyPromptsTest, AskYesNoErasesTheRowsItsLineBreaksReached) {
@@ -58,8 +58,8 @@ TEST_F(KeyPromptsTest, AskYesNoErasesTheRowsItsLineBreaksReached) {
   device.Press('n');
   EXPECT_EQ(Run([] { AskYesNo("\r\nContinue [y,n] ?"); }), kReturned);
   EXPECT_EQ(Rows(3), (std::vector<std::string>{"above", "", ""}));
-  EXPECT_EQ(ConsoleScreen().row, 2);
-  EXPECT_EQ(ConsoleScreen().column, 1);
+  EXPECT_EQ(CursorRow(), 2);
+  EXPECT_EQ(CursorColumn(), 1);
 }
 
 TEST_F(KeyPromptsTest, EmptyQuestionStillWritesItsLineEnd) {
@@ -67,8 +67,8 @@ TEST_F(KeyPromptsTest, EmptyQuestionStillWritesItsLineEnd) {
   device.Press(kKeyEnter);
   EXPECT_EQ(Run([] { EXPECT_TRUE(AskYesNo("")); }), kReturned);
   EXPECT_EQ(Row(1), "abc");
-  EXPECT_EQ(ConsoleScreen().row, 1);
-  EXPECT_EQ(ConsoleScreen().column, 4);
+  EXPECT_EQ(CursorRow(), 1);
+  EXPECT_EQ(CursorColumn(), 4);
   // On the bottom row the line end shows: it scrolls the screen.
   MoveCursor(1, 25);
   WriteScreen("xyz", kInTest);
@@ -76,8 +76,8 @@ TEST_F(KeyPromptsTest, EmptyQuestionStillWritesItsLineEnd) {
   EXPECT_EQ(Run([] { EXPECT_TRUE(AskYesNo("")); }), kReturned);
   EXPECT_EQ(Row(24), "xyz");
   EXPECT_EQ(Row(25), "");
-  EXPECT_EQ(ConsoleScreen().row, 25);
-  EXPECT_EQ(ConsoleScreen().column, 4);
+  EXPECT_EQ(CursorRow(), 25);
+  EXPECT_EQ(CursorColumn(), 4);
 }
 
 TEST_F(KeyPromptsTest, WaitAnyKeyErasesItsPromptAndEndsTheLine) {
@@ -85,8 +85,8 @@ TEST_F(KeyPromptsTest, WaitAnyKeyErasesItsPromptAndEndsTheLine) {
   device.Type("q");
   EXPECT_EQ(Run(WaitAnyKey), kReturned);
   EXPECT_EQ(Rows(2), (std::vector<std::string>{"text", ""}));
-  EXPECT_EQ(ConsoleScreen().row, 3);
-  EXPECT_EQ(ConsoleScreen().column, 1);
+  EXPECT_EQ(CursorRow(), 3);
+  EXPECT_EQ(CursorColumn(), 1);
 }
 
 TEST_F(KeyPromptsTest, ExtendedKeyAtThePauseLeavesItsScanCodeWaiting) {

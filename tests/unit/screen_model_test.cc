@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/screen_rows.h"
+
 namespace {
 
 struct Cursor {

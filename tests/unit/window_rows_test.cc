@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/platform/screen_diff.h"
+#include "tests/support/screen_rows.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // start, as keys piped in are. When the keys have run out the input ends,
 // and what is shown stays as it was while the program waited for one more
 // key.
-#ifndef VELMORA_CONSOLE_PLATFORM_SCRIPTED_DEVICE_H_
-#define VELMORA_CONSOLE_PLATFORM_SCRIPTED_DEVICE_H_
+#ifndef VELMORA_TESTS_SUPPORT_SCRIPTED_DEVICE_H_
+#define VELMORA_TESTS_SUPPORT_SCRIPTED_DEVICE_H_
 
 #include <deque>
 #include <functional>
@@ -47,4 +47,4 @@ class ScriptedDevice : public ConsoleDevice {
   bool ended_ = false;
 };
 
-#endif  // VELMORA_CONSOLE_PLATFORM_SCRIPTED_DEVICE_H_
+#endif  // VELMORA_TESTS_SUPPORT_SCRIPTED_DEVICE_H_

@@ -1,4 +1,4 @@
-#include "console/platform/scripted_device.h"
+#include "tests/support/scripted_device.h"
 
 void ScriptedDevice::Type(std::string_view text) {
   for (char c : text) queued_.push_back(static_cast<unsigned char>(c));
