@@ -34,6 +34,6 @@ void ResetProgram(ConsoleDevice& device) {
   CloseProgramFiles();
   for (const ProgramFile& file : kProgramFiles) file.bind();
   InitConsole(device);
-  IoStatus = 0;
+  IoStatus = ErrorNumber::kNone;
   ResetFieldInput();
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint16_t kErrorInvalidNumber = 106;
 constexpr size_t kMaxTokenChars = 32;
 // A console line holds at most 126 characters, so this takes it whole.
 constexpr uint8_t kWholeLine = 255;
@@ -25,14 +24,14 @@ bool LineUsedUp() { return position >= line.size(); }
 bool IsSeparator(char c) { return static_cast<uint8_t>(c) <= ' '; }
 
 void TakeNextLineIfUsedUp() {
-  if (!LineUsedUp() || IoStatus != 0) return;
+  if (!LineUsedUp() || IoStatus != ErrorNumber::kNone) return;
   ConsoleIn(line);
   position = 0;
 }
 
 // Past the next CR and an LF right after it; never waits for a new line.
 void SkipLine() {
-  if (IoStatus != 0) return;
+  if (IoStatus != ErrorNumber::kNone) return;
   size_t cr = line.find('\r', position);
   position = cr == std::string::npos ? line.size() : cr + 1;
   if (position < line.size() && line[position] == '\n') ++position;
@@ -78,15 +77,15 @@ ParsedNumber ParseNumber(std::string_view text) {
 }
 
 uint16_t ReadNumberLine(CheckPlace where) {
-  while (IoStatus == 0) {
+  while (IoStatus == ErrorNumber::kNone) {
     TakeNextLineIfUsedUp();
-    while (IoStatus == 0 && !LineUsedUp() && IsSeparator(line[position])) {
+    while (IoStatus == ErrorNumber::kNone && !LineUsedUp() && IsSeparator(line[position])) {
       ++position;
     }
-    if (IoStatus != 0 || !LineUsedUp()) break;
+    if (IoStatus != ErrorNumber::kNone || !LineUsedUp()) break;
   }
   int32_t value = 0;
-  if (IoStatus == 0) {
+  if (IoStatus == ErrorNumber::kNone) {
     size_t end = position;
     while (end < line.size() && end - position < kMaxTokenChars && !IsSeparator(line[end])) {
       ++end;
@@ -96,7 +95,7 @@ uint16_t ReadNumberLine(CheckPlace where) {
     if (number.ok) {
       value = number.value;
     } else {
-      IoStatus = kErrorInvalidNumber;
+      IoStatus = ErrorNumber::kInvalidNumber;
     }
   }
   SkipLine();
@@ -107,7 +106,7 @@ uint16_t ReadNumberLine(CheckPlace where) {
 std::string ReadTextLine(uint8_t max, CheckPlace where) {
   TakeNextLineIfUsedUp();
   std::string text;
-  if (IoStatus == 0) {
+  if (IoStatus == ErrorNumber::kNone) {
     size_t end = line.find('\r', position);
     if (end == std::string::npos) end = line.size();
     text = line.substr(position, std::min<size_t>(end - position, max));

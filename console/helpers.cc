@@ -20,8 +20,8 @@ std::string NumberText(int32_t n) { return std::string(NumberChars(n).view()); }
 bool FileExists(const std::string& name) {
   FileHandle file;
   IoStatus = FileOpen(file, name);
-  if (IoStatus == 0) IoStatus = FileClose(file);
-  bool exists = IoStatus == 0;
-  IoStatus = 0;
+  if (IoStatus == ErrorNumber::kNone) IoStatus = FileClose(file);
+  bool exists = IoStatus == ErrorNumber::kNone;
+  IoStatus = ErrorNumber::kNone;
   return exists;
 }

@@ -2,13 +2,13 @@
 
 #include "console/platform/console.h"
 
-uint16_t IoStatus = 0;
+ErrorNumber IoStatus = ErrorNumber::kNone;
 
-void CheckResult(uint16_t error, CheckPlace where) {
+void CheckResult(ErrorNumber error, CheckPlace where) {
   IoStatus = error;
   CheckIo(where);
 }
 
 void CheckIo(CheckPlace where) {
-  if (IoStatus != 0) FailureStop(IoStatus, where);
+  if (IoStatus != ErrorNumber::kNone) FailureStop(IoStatus, where);
 }

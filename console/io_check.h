@@ -4,22 +4,22 @@
 #ifndef VELMORA_CONSOLE_IO_CHECK_H_
 #define VELMORA_CONSOLE_IO_CHECK_H_
 
-#include <cstdint>
-
 #include "console/platform/check_place.h"
+#include "console/platform/error_number.h"
 
-// The error number of the last failed operation; 0 while nothing has failed.
+// The error number of the last failed operation; kNone while nothing has
+// failed.
 // Text reads and writes do nothing while it is not 0.
-extern uint16_t IoStatus;
+extern ErrorNumber IoStatus;
 
-// Returns when IoStatus is 0; otherwise the failure stop (FailureStop): the
+// Returns when IoStatus is kNone; otherwise the failure stop (FailureStop): the
 // report "Runtime error NNN at XXXX:XXXX." at the cursor, and IoStatus as
 // exit code. The location names the place of the call, the same every time
 // it fails. Can stop the program.
 void CheckIo(CheckPlace where);
 
-// The outcome of one file operation: its error number, 0 for success, goes to
-// IoStatus and is checked at once. Can stop the program.
-void CheckResult(uint16_t error, CheckPlace where);
+// The outcome of one file operation: its error number, kNone for success,
+// goes to IoStatus and is checked at once. Can stop the program.
+void CheckResult(ErrorNumber error, CheckPlace where);
 
 #endif  // VELMORA_CONSOLE_IO_CHECK_H_

@@ -26,9 +26,9 @@ constexpr int kStopInvalidNumber = 106;
 constexpr int kStopNoKeys = 255;
 
 void CheckParseNumber(std::string_view text) {
-  IoStatus = 0;
+  IoStatus = ErrorNumber::kNone;
   ParsedNumber parsed = ParseNumber(text);
-  Require(IoStatus == 0, "ParseNumber set an error number");
+  Require(IoStatus == ErrorNumber::kNone, "ParseNumber set an error number");
   std::optional<int32_t> expected = ReferenceParse(text);
   Require(parsed.ok == expected.has_value(),
           "ParseNumber accepts what the syntax refuses, or refuses what it accepts");

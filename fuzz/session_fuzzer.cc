@@ -36,7 +36,7 @@ constexpr char kTxtName[] = "kovra.txt";
 // the last: the one the program ends on.
 class WatchedDevice : public ScriptedDevice {
  public:
-  int Show(const ScreenModel& screen) override {
+  ErrorNumber Show(const ScreenModel& screen) override {
     Require(screen.column >= 1 && screen.column <= kScreenColumns && screen.row >= 1 &&
                 screen.row <= kScreenRows,
             "a screen was shown with the cursor off it");

@@ -30,19 +30,24 @@ int main(int argc, char** argv) {
     std::printf("%s is there already; left as it is\n", name.c_str());
     return 0;
   }
-  // The create itself refuses a file that appeared meanwhile, so even then
-  // nothing is overwritten.
+  // A base that appeared meanwhile is opened by the create, never cut: one
+  // that holds anything is left as it is.
   FileHandle file;
-  uint16_t error = FileCreate(file, name);
-  if (error == 0) {
+  ErrorNumber error = FileCreate(file, name);
+  if (error == ErrorNumber::kNone && file.length > 0) {
+    FileClose(file);
+    std::printf("%s is there already; left as it is\n", name.c_str());
+    return 0;
+  }
+  if (error == ErrorNumber::kNone) {
     std::string base = SampleBase(SampleTrains().size());
     error = FileWrite(file, base.data(), base.size());
-    if (error != 0) unlink(name.c_str());  // a cut-short base would stop velmora
+    if (error != ErrorNumber::kNone) unlink(name.c_str());  // a cut-short base would stop velmora
     FileClose(file);
   }
-  if (error != 0) {
-    std::fprintf(stderr, "velmora-sample: cannot write %s (error %u)\n", name.c_str(),
-                 static_cast<unsigned>(error));
+  if (error != ErrorNumber::kNone) {
+    std::fprintf(stderr, "velmora-sample: cannot write %s (error %d)\n", name.c_str(),
+                 ExitCodeOf(error));
     return 1;
   }
   std::printf("%s: %zu sample trains\n", name.c_str(), SampleTrains().size());

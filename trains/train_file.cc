@@ -72,7 +72,7 @@ void AppendTrain(const TrainRecord& record, CheckPlace where) {
     CheckResult(FileLearnLength(file), where);
   }
   int64_t end = WholeRecordsEnd(file.length);
-  if (end + kRecordBytes > kRecordsLimit) CheckResult(kErrorDiskWrite, where);
+  if (end + kRecordBytes > kRecordsLimit) CheckResult(ErrorNumber::kDiskWrite, where);
   CheckResult(FileSeek(file, end), where);
   TrainRecordBytes bytes = EncodeTrain(record);
   CheckResult(FileWrite(file, bytes.data(), bytes.size()), where);
@@ -116,8 +116,8 @@ void SeekTrain(TrainIndex index, CheckPlace where) { SeekTrainIn(TrainFile, inde
 void ReadTrain(TrainRecord& record, CheckPlace where) {
   LockReadWindow(where);
   TrainRecordBytes bytes;
-  uint16_t error = FileRead(TrainFile.file, bytes.data(), bytes.size());
-  if (error == 0) record = DecodeTrain(bytes);
+  ErrorNumber error = FileRead(TrainFile.file, bytes.data(), bytes.size());
+  if (error == ErrorNumber::kNone) record = DecodeTrain(bytes);
   CheckResult(error, where);
 }
 
@@ -135,8 +135,8 @@ void WriteTrain(const TrainRecord& record, CheckPlace where) {
 bool TrainFileAtEnd(CheckPlace where) {
   int64_t position = 0;
   int64_t length = 0;
-  uint16_t error = FilePosition(TrainFile.file, position);
-  if (error == 0) error = FileLength(TrainFile.file, length);
+  ErrorNumber error = FilePosition(TrainFile.file, position);
+  if (error == ErrorNumber::kNone) error = FileLength(TrainFile.file, length);
   CheckResult(error, where);
   return position >= length;
 }

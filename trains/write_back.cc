@@ -85,8 +85,8 @@ bool ReadRecordAt(FileHandle& file, TrainIndex index, TrainRecordBytes& bytes, C
 
 // There is no side file that this window can use: none at all, or something
 // else of that name, or one of another user that it may not read.
-bool NoSideFile(uint16_t error) {
-  return error == kErrorFileNotFound || error == kErrorAccessDenied;
+bool NoSideFile(ErrorNumber error) {
+  return error == ErrorNumber::kFileNotFound || error == ErrorNumber::kAccessDenied;
 }
 
 // With the write-back lock held: what a side file tells is finished, or it
@@ -94,7 +94,7 @@ bool NoSideFile(uint16_t error) {
 void FinishLocked(NamedFile& base, CheckPlace where) {
   std::array<uint8_t, kJournalSize + 1> bytes{};  // one more: a longer file is no side file
   size_t size = 0;
-  uint16_t error = FileReadSmall(JournalName(base), bytes.data(), bytes.size(), size);
+  ErrorNumber error = FileReadSmall(JournalName(base), bytes.data(), bytes.size(), size);
   if (NoSideFile(error)) return;
   CheckResult(error, where);
   Journal journal;
@@ -119,14 +119,15 @@ void FinishLocked(NamedFile& base, CheckPlace where) {
 // safe as a write of a record ever was there.
 bool WriteJournal(const NamedFile& base, const Journal& journal, CheckPlace where) {
   FileHandle file;
-  uint16_t create_error = FileCreate(file, JournalName(base));
-  if (create_error == kErrorAccessDenied) return false;
+  ErrorNumber create_error = FileCreate(file, JournalName(base));
+  if (create_error == ErrorNumber::kAccessDenied) return false;
   CheckResult(create_error, where);
   JournalBytes bytes = EncodeJournal(journal);
-  uint16_t error = FileWrite(file, bytes.data(), bytes.size());
-  uint16_t close_error = FileClose(file);
-  if (error == 0) error = close_error;
-  if (error != 0) (void)FileRemove(JournalName(base));  // the write's failure is what is reported
+  ErrorNumber error = FileWrite(file, bytes.data(), bytes.size());
+  ErrorNumber close_error = FileClose(file);
+  if (error == ErrorNumber::kNone) error = close_error;
+  if (error != ErrorNumber::kNone)
+    (void)FileRemove(JournalName(base));  // the write's failure is what is reported
   CheckResult(error, where);
   return true;
 }
@@ -142,17 +143,18 @@ void WriteBackTrain(NamedFile& base, TrainIndex index, const TrainRecord& record
   Journal journal{index, {}, EncodeTrain(record)};
   if (!ReadRecordAt(base.file, index, journal.old_bytes, where) ||
       DecodeTrain(journal.old_bytes).Number != record.Number) {
-    CheckResult(kErrorDiskRead, where);  // the record read is not there any more
+    CheckResult(ErrorNumber::kDiskRead, where);  // the record read is not there any more
   }
   bool journaled = WriteJournal(base, journal, where);
   SeekRecord(base.file, index, where);
-  uint16_t error = FileWrite(base.file, journal.new_bytes.data(), kTrainRecordSize);
-  if (error != 0) {
+  ErrorNumber error = FileWrite(base.file, journal.new_bytes.data(), kTrainRecordSize);
+  if (error != ErrorNumber::kNone) {
     // The part of the new bytes that went is undone. When that fails too,
     // the side file stays, and the next window to open the base finishes the
     // write-back.
-    if (FileSeek(base.file, index * kRecordBytes) == 0 &&
-        FileWrite(base.file, journal.old_bytes.data(), kTrainRecordSize) == 0 && journaled) {
+    if (FileSeek(base.file, index * kRecordBytes) == ErrorNumber::kNone &&
+        FileWrite(base.file, journal.old_bytes.data(), kTrainRecordSize) == ErrorNumber::kNone &&
+        journaled) {
       (void)FileRemove(JournalName(base));
     }
     CheckResult(error, where);
@@ -165,7 +167,7 @@ void WriteBackTrain(NamedFile& base, TrainIndex index, const TrainRecord& record
 void FinishWriteBack(NamedFile& base, CheckPlace where) {
   if (base.file.length < kRecordBytes) return;  // no record that a write-back could have left
   size_t size = 0;
-  uint16_t error = FileReadSmall(JournalName(base), nullptr, 0, size);
+  ErrorNumber error = FileReadSmall(JournalName(base), nullptr, 0, size);
   if (NoSideFile(error)) return;
   CheckResult(error, where);
   DrawScreen(where);  // finishing it syncs the base, and may wait

@@ -34,7 +34,9 @@ void InitConsole(ConsoleDevice& console_device) {
   device = &console_device;
   screen = ScreenModel();
   keys.clear();
-  if (int error = device->Start()) FailureStop(error, kStartTerminal);
+  if (ErrorNumber error = device->Start(); error != ErrorNumber::kNone) {
+    FailureStop(error, kStartTerminal);
+  }
 }
 
 void ClearScreen() { ScreenClear(screen); }
@@ -96,7 +98,9 @@ void ConsoleOut(std::string_view text) {
 }
 
 void DrawScreen(CheckPlace where) {
-  if (int error = device->Show(screen)) FailureStop(error, where);
+  if (ErrorNumber error = device->Show(screen); error != ErrorNumber::kNone) {
+    FailureStop(error, where);
+  }
 }
 
 void BreakStop() {
@@ -105,9 +109,9 @@ void BreakStop() {
   throw ProgramStop{255};
 }
 
-void FailureStop(int error, CheckPlace where) {
+void FailureStop(ErrorNumber error, CheckPlace where) {
   char number[8];
-  std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(error));
+  std::snprintf(number, sizeof number, "%03d", ExitCodeOf(error));
   FinalOut(std::string("Runtime error ") + number + " at " + CheckLocation(where) + ".\r\n");
-  throw ProgramStop{error};
+  throw ProgramStop{ExitCodeOf(error)};
 }

@@ -17,6 +17,7 @@
 
 #include "console/platform/check_place.h"
 #include "console/platform/console_device.h"
+#include "console/platform/error_number.h"
 #include "console/platform/screen_model.h"
 
 // Thrown to end the program at once, by the break key or the failure stop.
@@ -94,6 +95,6 @@ void DrawScreen(CheckPlace where);
 // the cursor, NNN the error number in three digits and the location that
 // of `where`, shown; then the program ends with the error number as exit
 // code.
-[[noreturn]] void FailureStop(int error, CheckPlace where);
+[[noreturn]] void FailureStop(ErrorNumber error, CheckPlace where);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_CONSOLE_H_

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 
+#include "console/platform/error_number.h"
 #include "console/platform/screen_model.h"
 
 // The keys read and not yet taken: key characters 0..255, kKeyBreak or
@@ -45,12 +46,12 @@ class ConsoleDevice {
   virtual ~ConsoleDevice() = default;
 
   // Takes the screen and keyboard for the program, before anything is
-  // shown. Returns 0, or the error number of what could not be taken.
-  virtual int Start() = 0;
+  // shown. Returns kNone, or the error number of what could not be taken.
+  virtual ErrorNumber Start() = 0;
 
   // Brings what the operator sees up to date with `screen`, bells included.
-  // Returns 0, or the error number of a failed write.
-  virtual int Show(const ScreenModel& screen) = 0;
+  // Returns kNone, or the error number of a failed write.
+  virtual ErrorNumber Show(const ScreenModel& screen) = 0;
 
   // Adds the keys that have arrived to `keys`, as many as there is room
   // for. With `wait`, waits until one has, or until news came that the

@@ -29,12 +29,12 @@ bool MeansNoLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP || 
 
 }  // namespace
 
-uint16_t FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken) {
+ErrorNumber FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken) {
   taken = false;
-  if (file.fd < 0) return kErrorFileNotOpen;
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   if (file.without_locks) {
     taken = true;
-    return 0;
+    return ErrorNumber::kNone;
   }
   int error = SetLock(file, range, kind == LockKind::kShared ? F_RDLCK : F_WRLCK);
   if (MeansNoLocks(error)) {
@@ -42,18 +42,18 @@ uint16_t FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& tak
     error = 0;
   }
   // EAGAIN, or EACCES on some systems: another window holds the range.
-  if (error == EAGAIN || error == EACCES) return 0;
+  if (error == EAGAIN || error == EACCES) return ErrorNumber::kNone;
   taken = error == 0;
-  return error == 0 ? 0 : FileErrorNumber(error);
+  return ErrorNumberOf(error);
 }
 
-uint16_t FileUnlock(FileHandle& file, ByteRange range) {
-  if (file.fd < 0) return kErrorFileNotOpen;
-  if (file.without_locks) return 0;
+ErrorNumber FileUnlock(FileHandle& file, ByteRange range) {
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
+  if (file.without_locks) return ErrorNumber::kNone;
   int error = SetLock(file, range, F_UNLCK);
   if (MeansNoLocks(error)) {
     file.without_locks = true;
     error = 0;
   }
-  return error == 0 ? 0 : FileErrorNumber(error);
+  return ErrorNumberOf(error);
 }

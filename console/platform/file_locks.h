@@ -27,11 +27,11 @@ struct ByteRange {
 // one that conflicts; never waits. `taken` says whether it did. A lock this
 // open holds already on part of the range is changed to `kind`. On a file
 // system without locks (sshfs, some FUSE and network file systems) every
-// lock is taken at once: there one window works alone. Gives 0 or the error
-// number of a lock refused for another reason.
-uint16_t FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken);
+// lock is taken at once: there one window works alone. Gives kNone or the
+// error number of a lock refused for another reason.
+ErrorNumber FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken);
 
 // Lets go of whatever lock this open holds on `range`.
-uint16_t FileUnlock(FileHandle& file, ByteRange range);
+ErrorNumber FileUnlock(FileHandle& file, ByteRange range);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_FILE_LOCKS_H_

@@ -37,34 +37,34 @@ int CloseDescriptor(int fd) { return close(fd) == 0 || errno == EINTR ? 0 : errn
 // the disk. A file system that cannot sync a folder (EINVAL, as some FUSE
 // and network file systems answer) keeps its names its own way: that is no
 // failure. A real I/O error is.
-uint16_t SyncFolder(const std::string& name) {
+ErrorNumber SyncFolder(const std::string& name) {
   size_t slash = name.find_last_of('/');
   std::string folder =
       slash == std::string::npos ? "." : name.substr(0, std::max<size_t>(slash, 1));
   int fd = Retry([&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return FileErrorNumber(errno);
+  if (fd < 0) return ErrorNumberOf(errno);
   int error = Retry([&] { return fsync(fd); }) == 0 ? 0 : errno;
   if (error == EINVAL) error = 0;
   int close_error = CloseDescriptor(fd);
   if (error == 0) error = close_error;
-  return error == 0 ? 0 : FileErrorNumber(error);
+  return ErrorNumberOf(error);
 }
 
 // An open meets ENXIO and ENODEV only at a special file: a socket, or a
 // device with no driver behind it. Like every file that is not a regular
 // one, it is refused.
-uint16_t OpenErrorNumber(int error) {
-  return error == ENXIO || error == ENODEV ? kErrorAccessDenied : FileErrorNumber(error);
+ErrorNumber OpenErrorNumber(int error) {
+  return error == ENXIO || error == ENODEV ? ErrorNumber::kAccessDenied : ErrorNumberOf(error);
 }
 
-uint16_t CreateErrorNumber(int error) {
+ErrorNumber CreateErrorNumber(int error) {
   switch (error) {
     // With O_EXCL the name itself is never followed, so only a missing
     // folder gives this: one deleted while the program ran.
-    case ENOENT: return kErrorPathNotFound;
+    case ENOENT: return ErrorNumber::kPathNotFound;
     // No room for one more name in the folder.
     case ENOSPC:
-    case EDQUOT: return kErrorAccessDenied;
+    case EDQUOT: return ErrorNumber::kAccessDenied;
     default: return OpenErrorNumber(error);
   }
 }
@@ -80,35 +80,7 @@ void TakeBack(FileHandle& file, int64_t start) {
 
 }  // namespace
 
-uint16_t FileErrorNumber(int error) {
-  switch (error) {
-    case ENOENT: return kErrorFileNotFound;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG: return kErrorPathNotFound;
-    case EMFILE:
-    case ENFILE: return kErrorTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EEXIST:
-    case ETXTBSY:
-    case EBUSY: return kErrorAccessDenied;
-    case ENOMEM: return kErrorNotEnoughMemory;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kErrorDiskWrite;
-    case EBADF: return kErrorFileNotOpen;
-    case EROFS: return kErrorWriteProtected;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-    case ENOTCONN: return kErrorDriveNotReady;  // ENOTCONN: a network or FUSE file system gone
-    default: return kErrorGeneralFailure;       // EIO, and whatever has no number of its own
-  }
-}
-
-uint16_t FileOpen(FileHandle& file, const std::string& name) {
+ErrorNumber FileOpen(FileHandle& file, const std::string& name) {
   int fd = Retry([&] { return open(name.c_str(), kOpenFlags); });
   if (fd < 0) return OpenErrorNumber(errno);
   struct stat info;
@@ -118,21 +90,21 @@ uint16_t FileOpen(FileHandle& file, const std::string& name) {
   if (error == 0 && (!S_ISREG(info.st_mode) || (info.st_mode & kAnyWrite) == 0)) error = EACCES;
   if (error != 0) {
     CloseDescriptor(fd);  // the refusal is what is reported
-    return FileErrorNumber(error);
+    return ErrorNumberOf(error);
   }
   file = FileHandle{fd, 0, info.st_size, false};
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-uint16_t FileCreate(FileHandle& file, const std::string& name) {
+ErrorNumber FileCreate(FileHandle& file, const std::string& name) {
   // 0666: the umask decides who else may write, the office's group too.
   int fd = Retry([&] { return open(name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666); });
   if (fd < 0 && errno == EEXIST) return FileOpen(file, name);
   if (fd < 0) return CreateErrorNumber(errno);
   // The new file is regular, empty and open for writing, whatever the umask
   // left of its permissions: nothing about it is refused but its name.
-  uint16_t error = SyncFolder(name);
-  if (error != 0) {
+  ErrorNumber error = SyncFolder(name);
+  if (error != ErrorNumber::kNone) {
     // Another window may have opened the new file meanwhile; once it has
     // written to it, the file is its and stays.
     struct stat info;
@@ -143,83 +115,85 @@ uint16_t FileCreate(FileHandle& file, const std::string& name) {
     return error;
   }
   file = FileHandle{fd, 0, 0, false};
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-uint16_t FileRead(FileHandle& file, void* data, size_t size) {
-  if (file.fd < 0) return kErrorFileNotOpen;
+ErrorNumber FileRead(FileHandle& file, void* data, size_t size) {
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   size_t done = 0;
   while (done < size) {
     ssize_t n = read(file.fd, static_cast<char*>(data) + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileErrorNumber(errno);
-    if (n == 0) return kErrorDiskRead;
+    if (n < 0) return ErrorNumberOf(errno);
+    if (n == 0) return ErrorNumber::kDiskRead;
     done += static_cast<size_t>(n);
     file.position += n;
   }
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-uint16_t FileWrite(FileHandle& file, const void* data, size_t size) {
-  if (file.fd < 0) return kErrorFileNotOpen;
+ErrorNumber FileWrite(FileHandle& file, const void* data, size_t size) {
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   int64_t start = file.position;
   bool lengthens = start + static_cast<int64_t>(size) > file.length;
   size_t done = 0;
-  int error = WriteFully(file.fd, data, size, done);
+  ErrorNumber error = WriteFully(file.fd, data, size, done);
   file.position += static_cast<int64_t>(done);
   file.length = std::max(file.length, file.position);
   // A DOS write was on the disk when it returned; a power cut must not lose
   // a train entered or a seat booked.
-  if (error == 0 && Retry([&] { return fdatasync(file.fd); }) != 0) error = errno;
-  if (error == 0) return 0;
+  if (error == ErrorNumber::kNone && Retry([&] { return fdatasync(file.fd); }) != 0) {
+    error = ErrorNumberOf(errno);
+  }
+  if (error == ErrorNumber::kNone) return error;
   // Within the file a write can only be left as it went; past its end the
   // file is cut back, so that it never ends in part of a record or ticket.
   if (lengthens && done > 0) TakeBack(file, start);
-  return FileErrorNumber(error);
+  return error;
 }
 
-uint16_t FileSeek(FileHandle& file, int64_t offset) {
-  if (file.fd < 0) return kErrorFileNotOpen;
-  if (Retry([&] { return lseek(file.fd, offset, SEEK_SET); }) < 0) return FileErrorNumber(errno);
+ErrorNumber FileSeek(FileHandle& file, int64_t offset) {
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
+  if (Retry([&] { return lseek(file.fd, offset, SEEK_SET); }) < 0) return ErrorNumberOf(errno);
   file.position = offset;
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-uint16_t FilePosition(const FileHandle& file, int64_t& offset) {
-  if (file.fd < 0) return kErrorFileNotOpen;
+ErrorNumber FilePosition(const FileHandle& file, int64_t& offset) {
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   offset = file.position;
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-uint16_t FileLength(const FileHandle& file, int64_t& length) {
-  if (file.fd < 0) return kErrorFileNotOpen;
+ErrorNumber FileLength(const FileHandle& file, int64_t& length) {
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   length = file.length;
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-uint16_t FileLearnLength(FileHandle& file) {
-  if (file.fd < 0) return kErrorFileNotOpen;
+ErrorNumber FileLearnLength(FileHandle& file) {
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   struct stat info;
-  if (Retry([&] { return fstat(file.fd, &info); }) != 0) return FileErrorNumber(errno);
+  if (Retry([&] { return fstat(file.fd, &info); }) != 0) return ErrorNumberOf(errno);
   file.length = info.st_size;
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-uint16_t FileTruncate(FileHandle& file, int64_t length) {
-  if (file.fd < 0) return kErrorFileNotOpen;
-  if (Retry([&] { return ftruncate(file.fd, length); }) != 0) return FileErrorNumber(errno);
+ErrorNumber FileTruncate(FileHandle& file, int64_t length) {
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
+  if (Retry([&] { return ftruncate(file.fd, length); }) != 0) return ErrorNumberOf(errno);
   file.length = length;
-  return 0;
+  return ErrorNumber::kNone;
 }
 
-uint16_t FileClose(FileHandle& file) {
-  if (file.fd < 0) return kErrorFileNotOpen;
+ErrorNumber FileClose(FileHandle& file) {
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   int error = CloseDescriptor(file.fd);
   file = FileHandle{};
-  return error == 0 ? 0 : FileErrorNumber(error);
+  return ErrorNumberOf(error);
 }
 
-uint16_t FileReadSmall(const std::string& name, void* data, size_t capacity, size_t& size) {
+ErrorNumber FileReadSmall(const std::string& name, void* data, size_t capacity, size_t& size) {
   size = 0;
   int fd = Retry([&] { return open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
   if (fd < 0) return OpenErrorNumber(errno);
@@ -234,27 +208,28 @@ uint16_t FileReadSmall(const std::string& name, void* data, size_t capacity, siz
   }
   int close_error = CloseDescriptor(fd);
   if (error == 0) error = close_error;
-  return error == 0 ? 0 : FileErrorNumber(error);
+  return ErrorNumberOf(error);
 }
 
-uint16_t FileRemove(const std::string& name) {
-  return Retry([&] { return unlink(name.c_str()); }) == 0 ? 0 : FileErrorNumber(errno);
+ErrorNumber FileRemove(const std::string& name) {
+  return Retry([&] { return unlink(name.c_str()); }) == 0 ? ErrorNumber::kNone
+                                                          : ErrorNumberOf(errno);
 }
 
-int WriteFully(int fd, const void* data, size_t size, size_t& done) {
+ErrorNumber WriteFully(int fd, const void* data, size_t size, size_t& done) {
   done = 0;
   while (done < size) {
     ssize_t n = write(fd, static_cast<const char*>(data) + done, size - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n == 0) {
-      return ENOSPC;
+      return ErrorNumber::kDiskWrite;
     } else if (errno == EAGAIN) {
       struct pollfd out = {fd, POLLOUT, 0};
-      if (Retry([&] { return poll(&out, 1, -1); }) < 0) return errno;
+      if (Retry([&] { return poll(&out, 1, -1); }) < 0) return ErrorNumberOf(errno);
     } else if (errno != EINTR) {
-      return errno;
+      return ErrorNumberOf(errno);
     }
   }
-  return 0;
+  return ErrorNumber::kNone;
 }

@@ -1,7 +1,7 @@
 // The file services the program stands on: whole-file opens by name, reads
-// and writes of a number of bytes, and the DOS error numbers for their
-// failures (0 when an operation succeeded). A signal that interrupts a call
-// never fails it: the call is made again.
+// and writes of a number of bytes, and the program's error numbers for their
+// failures (kNone when an operation succeeded). A signal that interrupts a
+// call never fails it: the call is made again.
 #ifndef VELMORA_CONSOLE_PLATFORM_FILE_SERVICES_H_
 #define VELMORA_CONSOLE_PLATFORM_FILE_SERVICES_H_
 
@@ -9,17 +9,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr uint16_t kErrorFileNotFound = 2;
-inline constexpr uint16_t kErrorPathNotFound = 3;
-inline constexpr uint16_t kErrorTooManyOpenFiles = 4;
-inline constexpr uint16_t kErrorAccessDenied = 5;
-inline constexpr uint16_t kErrorNotEnoughMemory = 8;
-inline constexpr uint16_t kErrorDiskRead = 100;
-inline constexpr uint16_t kErrorDiskWrite = 101;
-inline constexpr uint16_t kErrorFileNotOpen = 103;
-inline constexpr uint16_t kErrorWriteProtected = 150;
-inline constexpr uint16_t kErrorDriveNotReady = 152;
-inline constexpr uint16_t kErrorGeneralFailure = 162;
+#include "console/platform/error_number.h"
 
 // An open file. The position is kept here, right after every read, write,
 // seek and cut through this handle, and knowing it costs no system call. So
@@ -45,7 +35,7 @@ struct NamedFile {
 // it), a folder, and a file nobody may write to (read-only, whoever runs the
 // program). Other windows may have the same file open at the same time;
 // what they may do meanwhile, their locks say (file_locks.h).
-uint16_t FileOpen(FileHandle& file, const std::string& name);
+ErrorNumber FileOpen(FileHandle& file, const std::string& name);
 
 // Creates a new, empty file and opens it as FileOpen does; its folder is
 // synced before it returns, so the new name survives a power cut as the
@@ -54,51 +44,47 @@ uint16_t FileOpen(FileHandle& file, const std::string& name);
 // as FileOpen opens it, and refused as FileOpen refuses it (5 when it is
 // read-only, 150 on a read-only file system). A create refused once the file
 // is made removes it again while it is still empty.
-uint16_t FileCreate(FileHandle& file, const std::string& name);
+ErrorNumber FileCreate(FileHandle& file, const std::string& name);
 
 // Reads `size` bytes at the position into `data`; 100 when fewer are there.
-uint16_t FileRead(FileHandle& file, void* data, size_t size);
+ErrorNumber FileRead(FileHandle& file, void* data, size_t size);
 
 // Writes `size` bytes at the position and has them on the disk before it
 // returns; 101 when the disk or the file size limit takes fewer. A write
 // that fails after it lengthened the file is taken back: the file is cut
 // to where the write began.
-uint16_t FileWrite(FileHandle& file, const void* data, size_t size);
+ErrorNumber FileWrite(FileHandle& file, const void* data, size_t size);
 
 // Moves the position to `offset` bytes from the start.
-uint16_t FileSeek(FileHandle& file, int64_t offset);
+ErrorNumber FileSeek(FileHandle& file, int64_t offset);
 
-uint16_t FilePosition(const FileHandle& file, int64_t& offset);
+ErrorNumber FilePosition(const FileHandle& file, int64_t& offset);
 
 // The length as the handle last learned it: at the open, and after every
 // write, cut and FileLearnLength through it.
-uint16_t FileLength(const FileHandle& file, int64_t& length);
+ErrorNumber FileLength(const FileHandle& file, int64_t& length);
 
 // Asks the system for the file's length as it is now.
-uint16_t FileLearnLength(FileHandle& file);
+ErrorNumber FileLearnLength(FileHandle& file);
 
 // Cuts the file to `length` bytes.
-uint16_t FileTruncate(FileHandle& file, int64_t length);
+ErrorNumber FileTruncate(FileHandle& file, int64_t length);
 
-uint16_t FileClose(FileHandle& file);
+ErrorNumber FileClose(FileHandle& file);
 
 // Reads the whole of a small regular file, opened for reading only, into
 // `data`, at most `capacity` bytes of it; `size` is how many it held. A file
 // that is longer gives its first `capacity` bytes. 2 when there is none.
-uint16_t FileReadSmall(const std::string& name, void* data, size_t capacity, size_t& size);
+ErrorNumber FileReadSmall(const std::string& name, void* data, size_t capacity, size_t& size);
 
 // Removes the named file. Its folder is not synced: whoever finds the file
 // again after a power cut must be able to tell that it is done with.
-uint16_t FileRemove(const std::string& name);
+ErrorNumber FileRemove(const std::string& name);
 
 // Writes all `size` bytes to `fd`, in as many calls as it takes; a
 // descriptor left non-blocking by whoever shares it is waited on until it
-// takes more. `done` counts what was written. Gives 0, or the errno of the
-// call that failed (ENOSPC for a write that took nothing).
-int WriteFully(int fd, const void* data, size_t size, size_t& done);
-
-// The DOS error number that means what a failed system call's errno
-// means; 162 (general failure) for an errno that has none.
-uint16_t FileErrorNumber(int error);
+// takes more. `done` counts what was written. Gives kNone, or the error
+// number of the call that failed (101 for a write that took nothing).
+ErrorNumber WriteFully(int fd, const void* data, size_t size, size_t& done);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_FILE_SERVICES_H_

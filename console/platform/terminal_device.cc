@@ -18,18 +18,13 @@ namespace {
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
 
-// The DOS device error "write fault": the screen's output is gone (EPIPE).
-constexpr int kErrorWriteFault = 160;
-
 // What one read takes at most: keys piped in are read as the program needs
 // them, a burst at a time.
 constexpr size_t kBurstBytes = 256;
 
-int WriteAll(const std::string& bytes) {
+ErrorNumber WriteAll(const std::string& bytes) {
   size_t done = 0;
-  int error = WriteFully(kOutputFd, bytes.data(), bytes.size(), done);
-  if (error == EPIPE) return kErrorWriteFault;
-  return error == 0 ? 0 : FileErrorNumber(error);
+  return WriteFully(kOutputFd, bytes.data(), bytes.size(), done);
 }
 
 int64_t NowMs() {
@@ -40,11 +35,11 @@ int64_t NowMs() {
 
 }  // namespace
 
-int TerminalDevice::Start() {
-  if (int error = session_.Start()) return error;
+ErrorNumber TerminalDevice::Start() {
+  if (ErrorNumber error = session_.Start(); error != ErrorNumber::kNone) return error;
   LearnWindowSize();
   unsent_ = session_.TakeAutowrap();
-  return 0;
+  return ErrorNumber::kNone;
 }
 
 void TerminalDevice::LearnWindowSize() {
@@ -59,14 +54,14 @@ void TerminalDevice::LearnWindowSize() {
 // shows unknown: the screen is drawn whole.
 void TerminalDevice::TakeEvents() {
   TerminalEvents events = session_.TakeEvents();
-  if (error_ == 0) error_ = events.error;
+  if (error_ == ErrorNumber::kNone) error_ = events.error;
   if (!events.resized && !events.continued) return;
   LearnWindowSize();
   front_.known = false;
   notice_shown_ = false;
 }
 
-int TerminalDevice::Show(const ScreenModel& screen) {
+ErrorNumber TerminalDevice::Show(const ScreenModel& screen) {
   TakeEvents();
   if (output_in_doubt_) front_.known = false;
   std::string out = std::move(unsent_);
@@ -87,12 +82,12 @@ int TerminalDevice::Show(const ScreenModel& screen) {
     notice_shown_ = true;
   }
   for (; bells_rung_ < screen.bells; ++bells_rung_) out += '\a';
-  int error = out.empty() ? 0 : WriteAll(out);
-  if (output_in_doubt_ && error == 0) {
+  ErrorNumber error = out.empty() ? ErrorNumber::kNone : WriteAll(out);
+  if (output_in_doubt_ && error == ErrorNumber::kNone) {
     output_in_doubt_ = false;  // a false alarm: no more watching
     watch_output_ = false;
   }
-  return error_ != 0 ? std::exchange(error_, 0) : error;
+  return error_ != ErrorNumber::kNone ? std::exchange(error_, ErrorNumber::kNone) : error;
 }
 
 // Keys typed meanwhile are taken by the look that follows, so the sleep

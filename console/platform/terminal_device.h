@@ -20,8 +20,8 @@ class TerminalDevice : public ConsoleDevice {
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
-  int Start() override;
-  int Show(const ScreenModel& screen) override;
+  ErrorNumber Start() override;
+  ErrorNumber Show(const ScreenModel& screen) override;
   bool Pump(KeyQueue& keys, bool wait) override;
   void Pause(int ms) override;
 
@@ -49,7 +49,7 @@ class TerminalDevice : public ConsoleDevice {
   // output good.
   bool watch_output_ = true;
   bool output_in_doubt_ = false;
-  int error_ = 0;  // a failure met outside Show, for the next Show to report
+  ErrorNumber error_ = ErrorNumber::kNone;  // met outside Show, for the next Show to report
 };
 
 #endif  // VELMORA_CONSOLE_PLATFORM_TERMINAL_DEVICE_H_

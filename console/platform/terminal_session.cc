@@ -226,27 +226,27 @@ int EnterRawMode() {
 // 103 (file not open) when standard input or output is closed. A closed
 // standard error is taken by /dev/null, so that no file of the program
 // gets its number and nothing written there reaches a file.
-int CheckStandardDescriptors() {
+ErrorNumber CheckStandardDescriptors() {
   struct pollfd fds[3] = {{kInputFd, 0, 0}, {kOutputFd, 0, 0}, {kErrorFd, 0, 0}};
-  if (poll(fds, 3, 0) < 0) return FileErrorNumber(errno);
+  if (poll(fds, 3, 0) < 0) return ErrorNumberOf(errno);
   if ((fds[0].revents & POLLNVAL) != 0 || (fds[1].revents & POLLNVAL) != 0) {
-    return kErrorFileNotOpen;
+    return ErrorNumber::kFileNotOpen;
   }
-  if ((fds[2].revents & POLLNVAL) == 0) return 0;
+  if ((fds[2].revents & POLLNVAL) == 0) return ErrorNumber::kNone;
   int fd = open("/dev/null", O_RDWR);  // the lowest free number: 2
-  return fd == kErrorFd ? 0 : FileErrorNumber(fd < 0 ? errno : EBADF);
+  return fd == kErrorFd ? ErrorNumber::kNone : ErrorNumberOf(fd < 0 ? errno : EBADF);
 }
 
 }  // namespace
 
-int TerminalSession::Start() {
-  if (int error = CheckStandardDescriptors()) return error;
+ErrorNumber TerminalSession::Start() {
+  if (ErrorNumber error = CheckStandardDescriptors(); error != ErrorNumber::kNone) return error;
   // The handlers come before raw mode, so that no way out misses it.
   int error = InstallHandlers(wait_mask_);
   bool keyboard = tcgetattr(kInputFd, &saved_modes) == 0;
   terminal_fd = keyboard ? kInputFd : isatty(kOutputFd) ? kOutputFd : -1;
   if (keyboard && error == 0) error = EnterRawMode();
-  return error == 0 ? 0 : FileErrorNumber(error);
+  return ErrorNumberOf(error);
 }
 
 TerminalSession::~TerminalSession() { UndoAll(); }
@@ -262,7 +262,6 @@ TerminalEvents TerminalSession::TakeEvents() {
   TerminalEvents events;
   events.resized = resized.exchange(false);
   events.continued = continued.exchange(false);
-  int error = redo_errno.exchange(0);
-  events.error = error == 0 ? 0 : FileErrorNumber(error);
+  events.error = ErrorNumberOf(redo_errno.exchange(0));
   return events;
 }

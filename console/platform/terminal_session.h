@@ -17,11 +17,13 @@
 
 #include <string>
 
+#include "console/platform/error_number.h"
+
 // What the signal handlers saw since the last look.
 struct TerminalEvents {
-  bool resized = false;    // the window changed size
-  bool continued = false;  // the program went on after a stop: the picture is lost
-  int error = 0;           // the error number of a failed change after a stop
+  bool resized = false;                    // the window changed size
+  bool continued = false;                  // the program went on after a stop: the picture is lost
+  ErrorNumber error = ErrorNumber::kNone;  // a change after a stop that failed
 };
 
 class TerminalSession {
@@ -36,9 +38,9 @@ class TerminalSession {
   // (103, and nothing made, when one is not) and keeps descriptor 2 taken,
   // so that no file of the program gets 0, 1 or 2; installs the signal
   // handlers and ignores SIGPIPE; then puts the keyboard in raw mode when
-  // standard input is a terminal. Returns 0, or the error number of what
-  // failed.
-  int Start();
+  // standard input is a terminal. Returns kNone, or the error number of
+  // what failed.
+  ErrorNumber Start();
 
   // The bytes that turn autowrap off, for the first drawing to send; from
   // then on autowrap comes back on every way out.

@@ -11,12 +11,12 @@ void ScriptedDevice::PressExtended(int scan_code) {
   queued_.push_back(scan_code);
 }
 
-int ScriptedDevice::Start() {
+ErrorNumber ScriptedDevice::Start() {
   ended_ = false;
   return fail_start_with;
 }
 
-int ScriptedDevice::Show(const ScreenModel& screen) {
+ErrorNumber ScriptedDevice::Show(const ScreenModel& screen) {
   if (!ended_) shown = screen;
   return fail_writes_with;
 }

@@ -27,16 +27,17 @@ class ScriptedDevice : public ConsoleDevice {
   void TypeMeanwhile(std::string_view text);
   void PressMeanwhile(int key);
 
-  int Start() override;
-  int Show(const ScreenModel& screen) override;
+  ErrorNumber Start() override;
+  ErrorNumber Show(const ScreenModel& screen) override;
   bool Pump(KeyQueue& keys, bool wait) override;
   // Runs on_pause: what other windows do while this one waits for them.
   void Pause(int ms) override;
 
   ScreenModel shown;         // the screen as last shown
   bool typed_ahead = false;  // every key is there at once, as far as there is room
-  int fail_start_with = 0;   // when not 0, Start fails with this number
-  int fail_writes_with = 0;  // when not 0, every write fails with this number
+  // When not kNone, Start or every write fails with this number.
+  ErrorNumber fail_start_with = ErrorNumber::kNone;
+  ErrorNumber fail_writes_with = ErrorNumber::kNone;
   size_t keys_left() const { return queued_.size(); }
   std::function<void()> on_pause;
   int pauses = 0;  // how often the program waited for another window

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/platform/check_place.h"
+#include "console/platform/error_number.h"
 #include "tests/support/scripted_device.h"
 
 inline constexpr int kReturned = -1;
+
+// gtest shows an error number as the number it is.
+inline void PrintTo(ErrorNumber error, std::ostream* os) { *os << ExitCodeOf(error); }
 
 // The place of a check that a test makes itself, not one of the program's.
 inline constexpr CheckPlace kInTest{0xFFFF, 0xFFFF};

@@ -28,11 +28,11 @@ bool SameScreen(const ScreenModel& a, const ScreenModel& b) {
 // first drawing after the last key.
 class WatchedDevice : public ScriptedDevice {
  public:
-  int Show(const ScreenModel& screen) override {
+  ErrorNumber Show(const ScreenModel& screen) override {
     screens.push_back(screen);
     keys_left_at.push_back(keys_left());
-    int error = ScriptedDevice::Show(screen);
-    if (keys_left() != 0 || fail_with == 0) return error;
+    ErrorNumber error = ScriptedDevice::Show(screen);
+    if (keys_left() != 0 || fail_with == ErrorNumber::kNone) return error;
     if (pumps_at_failure < 0) pumps_at_failure = pumps;
     return fail_with;
   }
@@ -53,7 +53,7 @@ class WatchedDevice : public ScriptedDevice {
   std::vector<ScreenModel> screens;
   std::vector<size_t> keys_left_at;  // of each screen shown, the keys not yet given
   int pumps = 0;
-  int fail_with = 0;
+  ErrorNumber fail_with = ErrorNumber::kNone;
   int pumps_at_failure = -1;
 };
 
@@ -76,12 +76,12 @@ TEST_F(DrawingPointsTest, ADrawingThatFailsStopsThereWithItsNumber) {
   const struct {
     const char* where;
     std::string keys;
-    int error;
+    ErrorNumber error;
   } cases[] = {
-      {"the menu", "", 160},
-      {"the train number field", "3", 162},
-      {"the sync before a new train is written", kEntryKeys, 101},
-      {"the sync before a ticket is written", kBookingKeys, 160},
+      {"the menu", "", ErrorNumber::kWriteFault},
+      {"the train number field", "3", ErrorNumber::kGeneralFailure},
+      {"the sync before a new train is written", kEntryKeys, ErrorNumber::kDiskWrite},
+      {"the sync before a ticket is written", kBookingKeys, ErrorNumber::kWriteFault},
   };
   for (const auto& c : cases) {
     WriteFile("kovra.dat", Records({MakeTrain(123)}));
@@ -89,7 +89,7 @@ TEST_F(DrawingPointsTest, ADrawingThatFailsStopsThereWithItsNumber) {
     WatchedDevice watched;
     watched.fail_with = c.error;
     watched.Type(c.keys);
-    EXPECT_EQ(RunOn(watched), c.error) << c.where;
+    EXPECT_EQ(RunOn(watched), ExitCodeOf(c.error)) << c.where;
     EXPECT_EQ(watched.pumps, watched.pumps_at_failure) << c.where;
     // The report, on the screen the failed drawing was to show.
     const ScreenModel& last = watched.screens.back();
@@ -103,7 +103,7 @@ TEST_F(DrawingPointsTest, ADrawingThatFailsStopsThereWithItsNumber) {
 
 TEST_F(DrawingPointsTest, NoKeyIsReadOnceADrawingHasFailed) {
   WatchedDevice watched;
-  watched.fail_with = 160;
+  watched.fail_with = ErrorNumber::kWriteFault;
   EXPECT_EQ(RunOn(watched), 160);
   EXPECT_EQ(watched.pumps, 0);  // the menu was never drawn, so no key was awaited
 }
@@ -215,7 +215,7 @@ TEST_F(DrawingPointsTest, PipedKeysAreTakenAsTheyAreNeeded) {
 // A console device that cannot take the screen and keyboard stops the
 // program before anything else is shown.
 TEST_F(DrawingPointsTest, ADeviceThatCannotStartStopsBeforeAnythingIsShown) {
-  device.fail_start_with = 103;
+  device.fail_start_with = ErrorNumber::kFileNotOpen;
   device.Type("1");
   EXPECT_EQ(RunProgram(), 103);
   EXPECT_TRUE(Row(1).starts_with("Runtime error 103 at ")) << Row(1);

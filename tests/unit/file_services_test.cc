@@ -36,8 +36,8 @@ void PrintTo(const Place& place, std::ostream* os) {
 
 Place Known(const FileHandle& file) {
   Place place{-1, -1};
-  EXPECT_EQ(FilePosition(file, place.position), 0);
-  EXPECT_EQ(FileLength(file, place.length), 0);
+  EXPECT_EQ(FilePosition(file, place.position), ErrorNumber::kNone);
+  EXPECT_EQ(FileLength(file, place.length), ErrorNumber::kNone);
   return place;
 }
 
@@ -50,41 +50,59 @@ Place Systems(const FileHandle& file) {
 TEST_F(FileServicesTest, PositionAndLengthFollowReadsWritesSeeksAndCuts) {
   WriteFile("f", std::string(80, 'a'));  // two records of 35 and 10 bytes of a third
   FileHandle file;
-  ASSERT_EQ(FileOpen(file, "f"), 0);
+  ASSERT_EQ(FileOpen(file, "f"), ErrorNumber::kNone);
   char bytes[35] = {};
   struct Step {
     const char* what;
-    std::function<uint16_t()> run;
-    uint16_t error;
+    std::function<ErrorNumber()> run;
+    ErrorNumber error;
     Place after;
   } steps[] = {
-      {"opened", [] { return 0; }, 0, {0, 80}},
-      {"read a record", [&] { return FileRead(file, bytes, 35); }, 0, {35, 80}},
-      {"seek to the cut-short one", [&] { return FileSeek(file, 70); }, 0, {70, 80}},
-      {"read the cut-short one", [&] { return FileRead(file, bytes, 35); }, 100, {80, 80}},
-      {"read at the end", [&] { return FileRead(file, bytes, 35); }, 100, {80, 80}},
-      {"write at the end", [&] { return FileWrite(file, bytes, 35); }, 0, {115, 115}},
-      {"seek back", [&] { return FileSeek(file, 0); }, 0, {0, 115}},
-      {"write over the first", [&] { return FileWrite(file, bytes, 35); }, 0, {35, 115}},
-      {"seek past the end", [&] { return FileSeek(file, 200); }, 0, {200, 115}},
-      {"cut", [&] { return FileTruncate(file, 50); }, 0, {200, 50}},
-      {"seek to the cut", [&] { return FileSeek(file, 50); }, 0, {50, 50}},
-      {"write over the cut", [&] { return FileWrite(file, bytes, 35); }, 0, {85, 85}},
+      {"opened", [] { return ErrorNumber::kNone; }, ErrorNumber::kNone, {0, 80}},
+      {"read a record", [&] { return FileRead(file, bytes, 35); }, ErrorNumber::kNone, {35, 80}},
+      {"seek to the cut-short one",
+       [&] { return FileSeek(file, 70); },
+       ErrorNumber::kNone,
+       {70, 80}},
+      {"read the cut-short one",
+       [&] { return FileRead(file, bytes, 35); },
+       ErrorNumber::kDiskRead,
+       {80, 80}},
+      {"read at the end",
+       [&] { return FileRead(file, bytes, 35); },
+       ErrorNumber::kDiskRead,
+       {80, 80}},
+      {"write at the end",
+       [&] { return FileWrite(file, bytes, 35); },
+       ErrorNumber::kNone,
+       {115, 115}},
+      {"seek back", [&] { return FileSeek(file, 0); }, ErrorNumber::kNone, {0, 115}},
+      {"write over the first",
+       [&] { return FileWrite(file, bytes, 35); },
+       ErrorNumber::kNone,
+       {35, 115}},
+      {"seek past the end", [&] { return FileSeek(file, 200); }, ErrorNumber::kNone, {200, 115}},
+      {"cut", [&] { return FileTruncate(file, 50); }, ErrorNumber::kNone, {200, 50}},
+      {"seek to the cut", [&] { return FileSeek(file, 50); }, ErrorNumber::kNone, {50, 50}},
+      {"write over the cut",
+       [&] { return FileWrite(file, bytes, 35); },
+       ErrorNumber::kNone,
+       {85, 85}},
   };
   for (const Step& step : steps) {
     EXPECT_EQ(step.run(), step.error) << step.what;
     EXPECT_EQ(Known(file), step.after) << step.what;
     EXPECT_EQ(Systems(file), step.after) << step.what;
   }
-  EXPECT_EQ(FileClose(file), 0);
+  EXPECT_EQ(FileClose(file), ErrorNumber::kNone);
   int64_t ignored = 0;
-  EXPECT_EQ(FilePosition(file, ignored), kErrorFileNotOpen);
-  EXPECT_EQ(FileLength(file, ignored), kErrorFileNotOpen);
+  EXPECT_EQ(FilePosition(file, ignored), ErrorNumber::kFileNotOpen);
+  EXPECT_EQ(FileLength(file, ignored), ErrorNumber::kFileNotOpen);
 }
 
 // A write that the file size limit cuts short; the signal that the limit
 // sends is ignored, as the program ignores it.
-uint16_t WriteUnderLimit(FileHandle& file, size_t size, rlim_t limit_bytes) {
+ErrorNumber WriteUnderLimit(FileHandle& file, size_t size, rlim_t limit_bytes) {
   struct rlimit old_limit;
   getrlimit(RLIMIT_FSIZE, &old_limit);
   struct rlimit limit = old_limit;
@@ -92,7 +110,7 @@ uint16_t WriteUnderLimit(FileHandle& file, size_t size, rlim_t limit_bytes) {
   std::signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &limit);
   std::string bytes(size, 'n');
-  uint16_t error = FileWrite(file, bytes.data(), bytes.size());
+  ErrorNumber error = FileWrite(file, bytes.data(), bytes.size());
   setrlimit(RLIMIT_FSIZE, &old_limit);
   return error;
 }
@@ -112,11 +130,11 @@ TEST_F(FileServicesTest, WriteCutShortIsTakenBackToWhereItBegan) {
   for (const auto& c : cases) {
     WriteFile("f", std::string(c.old_size, 'o'));
     FileHandle file;
-    ASSERT_EQ(FileOpen(file, "f"), 0);
-    ASSERT_EQ(FileSeek(file, c.start), 0);
-    EXPECT_EQ(WriteUnderLimit(file, 35, c.limit), kErrorDiskWrite) << c.what;
+    ASSERT_EQ(FileOpen(file, "f"), ErrorNumber::kNone);
+    ASSERT_EQ(FileSeek(file, c.start), ErrorNumber::kNone);
+    EXPECT_EQ(WriteUnderLimit(file, 35, c.limit), ErrorNumber::kDiskWrite) << c.what;
     int64_t length = 0;
-    EXPECT_EQ(FileLength(file, length), 0);
+    EXPECT_EQ(FileLength(file, length), ErrorNumber::kNone);
     EXPECT_EQ(Systems(file).length, length) << c.what;
     FileClose(file);
     EXPECT_EQ(ReadFile("f"), c.kept) << c.what;
@@ -137,9 +155,9 @@ TEST_F(FileServicesTest, OnlyRegularFilesAreOpenedAndAtOnce) {
   std::filesystem::create_directory("folder");
   for (const char* name : {"fifo", "socket", "device", "folder"}) {
     FileHandle file;
-    EXPECT_EQ(FileOpen(file, name), kErrorAccessDenied) << name;
+    EXPECT_EQ(FileOpen(file, name), ErrorNumber::kAccessDenied) << name;
     EXPECT_LT(file.fd, 0) << name;
-    EXPECT_EQ(FileCreate(file, name), kErrorAccessDenied) << name;
+    EXPECT_EQ(FileCreate(file, name), ErrorNumber::kAccessDenied) << name;
   }
   close(sock);
   EXPECT_EQ(std::filesystem::status("fifo").type(), std::filesystem::file_type::fifo);
@@ -150,32 +168,33 @@ TEST_F(FileServicesTest, CreateInAFolderDeletedMeanwhileGives3) {
   ASSERT_EQ(chdir("gone"), 0);
   std::filesystem::remove(folder + "/gone");
   FileHandle file;
-  EXPECT_EQ(FileCreate(file, "kovra.dat"), kErrorPathNotFound);
-  EXPECT_EQ(FileOpen(file, "kovra.dat"), kErrorFileNotFound);
+  EXPECT_EQ(FileCreate(file, "kovra.dat"), ErrorNumber::kPathNotFound);
+  EXPECT_EQ(FileOpen(file, "kovra.dat"), ErrorNumber::kFileNotFound);
   ASSERT_EQ(chdir(folder.c_str()), 0);
 }
 
 TEST_F(FileServicesTest, CreateUnderAUmaskWithoutWriteIsNotRefused) {
   mode_t old_mask = umask(0222);
   FileHandle file;
-  uint16_t error = FileCreate(file, "new");
+  ErrorNumber error = FileCreate(file, "new");
   umask(old_mask);
-  ASSERT_EQ(error, 0);
-  EXPECT_EQ(FileWrite(file, "abc", 3), 0);
-  EXPECT_EQ(FileClose(file), 0);
+  ASSERT_EQ(error, ErrorNumber::kNone);
+  EXPECT_EQ(FileWrite(file, "abc", 3), ErrorNumber::kNone);
+  EXPECT_EQ(FileClose(file), ErrorNumber::kNone);
   EXPECT_EQ(ReadFile("new"), "abc");
   // The file is as read-only as the umask made it: a later open refuses it.
   EXPECT_EQ(std::filesystem::status("new").permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                 std::filesystem::perms::others_read);
-  EXPECT_EQ(FileOpen(file, "new"), kErrorAccessDenied);
+  EXPECT_EQ(FileOpen(file, "new"), ErrorNumber::kAccessDenied);
 }
 
 TEST_F(FileServicesTest, ErrnosGiveTheNumbersThatMeanTheSame) {
   struct {
     int error;
-    uint16_t number;
+    int number;
   } cases[] = {
+      {0, 0},
       {ENOENT, 2},
       {ENOTDIR, 3},
       {EMFILE, 4},
@@ -190,11 +209,13 @@ TEST_F(FileServicesTest, ErrnosGiveTheNumbersThatMeanTheSame) {
       // No number of their own: never one that means something else.
       {EINTR, 162},
       {EAGAIN, 162},
-      {EPIPE, 162},
+      {EPIPE, 160},  // the reader of the output is gone: a device write fault
       {EOVERFLOW, 162},
       {EINVAL, 162},
   };
-  for (auto c : cases) EXPECT_EQ(FileErrorNumber(c.error), c.number) << std::strerror(c.error);
+  for (auto c : cases) {
+    EXPECT_EQ(ExitCodeOf(ErrorNumberOf(c.error)), c.number) << std::strerror(c.error);
+  }
 }
 
 TEST_F(FileServicesTest, LocksOfTwoOpensOfOneFileKeepEachOtherOut) {
@@ -219,31 +240,31 @@ TEST_F(FileServicesTest, LocksOfTwoOpensOfOneFileKeepEachOtherOut) {
   for (const auto& c : cases) {
     FileHandle first;
     FileHandle second;
-    ASSERT_EQ(FileOpen(first, "f"), 0);
-    ASSERT_EQ(FileOpen(second, "f"), 0);
+    ASSERT_EQ(FileOpen(first, "f"), ErrorNumber::kNone);
+    ASSERT_EQ(FileOpen(second, "f"), ErrorNumber::kNone);
     bool taken = false;
-    EXPECT_EQ(FileTryLock(first, c.first_range, c.first, taken), 0) << c.what;
+    EXPECT_EQ(FileTryLock(first, c.first_range, c.first, taken), ErrorNumber::kNone) << c.what;
     EXPECT_TRUE(taken) << c.what;
-    EXPECT_EQ(FileTryLock(second, c.second_range, c.second, taken), 0) << c.what;
+    EXPECT_EQ(FileTryLock(second, c.second_range, c.second, taken), ErrorNumber::kNone) << c.what;
     EXPECT_EQ(taken, c.taken) << c.what;
     if (!c.taken) {
       // Let go of, or gone with its open: either way the range is free.
-      EXPECT_EQ(FileUnlock(first, c.first_range), 0);
-      EXPECT_EQ(FileTryLock(second, c.second_range, c.second, taken), 0) << c.what;
+      EXPECT_EQ(FileUnlock(first, c.first_range), ErrorNumber::kNone);
+      EXPECT_EQ(FileTryLock(second, c.second_range, c.second, taken), ErrorNumber::kNone) << c.what;
       EXPECT_TRUE(taken) << c.what;
-      EXPECT_EQ(FileTryLock(first, c.first_range, c.first, taken), 0) << c.what;
+      EXPECT_EQ(FileTryLock(first, c.first_range, c.first, taken), ErrorNumber::kNone) << c.what;
       EXPECT_FALSE(taken) << c.what;
-      EXPECT_EQ(FileClose(second), 0);
-      EXPECT_EQ(FileTryLock(first, c.first_range, c.first, taken), 0) << c.what;
+      EXPECT_EQ(FileClose(second), ErrorNumber::kNone);
+      EXPECT_EQ(FileTryLock(first, c.first_range, c.first, taken), ErrorNumber::kNone) << c.what;
       EXPECT_TRUE(taken) << c.what;
     } else {
-      EXPECT_EQ(FileClose(second), 0);
+      EXPECT_EQ(FileClose(second), ErrorNumber::kNone);
     }
-    EXPECT_EQ(FileClose(first), 0);
+    EXPECT_EQ(FileClose(first), ErrorNumber::kNone);
   }
   FileHandle closed;
   bool taken = true;
-  EXPECT_EQ(FileTryLock(closed, {0, 1}, kShared, taken), kErrorFileNotOpen);
+  EXPECT_EQ(FileTryLock(closed, {0, 1}, kShared, taken), ErrorNumber::kFileNotOpen);
   EXPECT_FALSE(taken);
 }
 
@@ -259,7 +280,7 @@ TEST(WriteFullyTest, NonBlockingOutputIsWaitedOutNotRefused) {
     while ((n = read(ends[0], buffer, sizeof buffer)) > 0) received.append(buffer, n);
   });
   size_t done = 0;
-  EXPECT_EQ(WriteFully(ends[1], sent.data(), sent.size(), done), 0);
+  EXPECT_EQ(WriteFully(ends[1], sent.data(), sent.size(), done), ErrorNumber::kNone);
   close(ends[1]);
   reader.join();
   close(ends[0]);

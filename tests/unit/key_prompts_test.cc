@@ -196,7 +196,7 @@ TEST_F(LineEditorTest, KeyWithoutCharTypesNothing) {
 // The drawing before the first key fails: the line editor stops there,
 // with the failed write's number, and takes no key.
 TEST_F(LineEditorTest, FailedEchoStopsTheProgramWithItsNumber) {
-  device.fail_writes_with = 162;
+  device.fail_writes_with = ErrorNumber::kGeneralFailure;
   device.Type("a\r");
   std::string line;
   EXPECT_EQ(Run([&] { ConsoleIn(line); }), 162);

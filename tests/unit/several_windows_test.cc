@@ -31,22 +31,24 @@ std::string Ticket(const std::string& name, const std::string& number, const std
 
 // The other window: its own open of a file, and the locks it holds there.
 struct OtherWindow {
-  explicit OtherWindow(const std::string& name) { EXPECT_EQ(FileOpen(file, name), 0) << name; }
+  explicit OtherWindow(const std::string& name) {
+    EXPECT_EQ(FileOpen(file, name), ErrorNumber::kNone) << name;
+  }
   ~OtherWindow() {
     if (file.fd >= 0) FileClose(file);
   }
 
   void Lock(ByteRange range, LockKind kind) {
     bool taken = false;
-    EXPECT_EQ(FileTryLock(file, range, kind, taken), 0);
+    EXPECT_EQ(FileTryLock(file, range, kind, taken), ErrorNumber::kNone);
     EXPECT_TRUE(taken);
   }
   void Write(int64_t at, const std::string& bytes) {
-    EXPECT_EQ(FileSeek(file, at), 0);
-    EXPECT_EQ(FileWrite(file, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(FileSeek(file, at), ErrorNumber::kNone);
+    EXPECT_EQ(FileWrite(file, bytes.data(), bytes.size()), ErrorNumber::kNone);
   }
   // Ends the window, and with it every lock it holds.
-  void End() { EXPECT_EQ(FileClose(file), 0); }
+  void End() { EXPECT_EQ(FileClose(file), ErrorNumber::kNone); }
 
   FileHandle file;
 };
@@ -180,15 +182,15 @@ TEST_F(SeveralWindowsTest, EntriesAddAtTheRealEndEachRecordOnce) {
   // made and adds after the first one's record.
   std::filesystem::remove("kovra.dat");
   FileHandle first;
-  ASSERT_EQ(FileCreate(first, "kovra.dat"), 0);
+  ASSERT_EQ(FileCreate(first, "kovra.dat"), ErrorNumber::kNone);
   EXPECT_EQ(Run([] { CreateTrainFile(kInTest); }), kReturned);
   std::string theirs = Records({MakeTrain(1)});
-  ASSERT_EQ(FileWrite(first, theirs.data(), theirs.size()), 0);
+  ASSERT_EQ(FileWrite(first, theirs.data(), theirs.size()), ErrorNumber::kNone);
   EXPECT_EQ(Run([] { WriteTrain(MakeTrain(2), kInTest); }), kReturned);
   // A third record of theirs after the second, while this one stays open.
-  ASSERT_EQ(FileSeek(first, 70), 0);
+  ASSERT_EQ(FileSeek(first, 70), ErrorNumber::kNone);
   std::string third = Records({MakeTrain(3)});
-  ASSERT_EQ(FileWrite(first, third.data(), third.size()), 0);
+  ASSERT_EQ(FileWrite(first, third.data(), third.size()), ErrorNumber::kNone);
   EXPECT_EQ(Run([] {
               WriteTrain(MakeTrain(4), kInTest);
               CloseTrainFile(kInTest);

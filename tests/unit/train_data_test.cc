@@ -88,11 +88,11 @@ TEST_F(TrainFileTest, OpenAtTheEndWorksOnTheHandleItIsGiven) {
   EXPECT_EQ(Run([&] { OpenTrainFileAtEnd(other, kInTest); }), kReturned);
   EXPECT_LT(TrainFile.file.fd, 0);
   int64_t position = 0;
-  EXPECT_EQ(FilePosition(other.file, position), 0);
+  EXPECT_EQ(FilePosition(other.file, position), ErrorNumber::kNone);
   EXPECT_EQ(position, 70);
   TrainRecordBytes bytes = EncodeTrain(MakeTrain(3));
-  EXPECT_EQ(FileWrite(other.file, bytes.data(), bytes.size()), 0);
-  EXPECT_EQ(FileClose(other.file), 0);
+  EXPECT_EQ(FileWrite(other.file, bytes.data(), bytes.size()), ErrorNumber::kNone);
+  EXPECT_EQ(FileClose(other.file), ErrorNumber::kNone);
   EXPECT_EQ(ReadFile("other.dat"), Records({MakeTrain(1), MakeTrain(2), MakeTrain(3)}));
 }
 
@@ -105,7 +105,7 @@ TEST_F(TrainFileTest, OpenFailuresGiveTheirErrorNumbers) {
   chmod("kovra.dat", 0444);  // read-only, for root too
   EXPECT_EQ(Run([] { OpenTrainFile(kInTest); }), 5);
   EXPECT_FALSE(FileExists("kovra.dat"));
-  EXPECT_EQ(IoStatus, 0);
+  EXPECT_EQ(IoStatus, ErrorNumber::kNone);
   EXPECT_EQ(Run([] { CreateTrainFile(kInTest); }), 5);
   EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1)}));
 }
@@ -135,7 +135,7 @@ TEST_F(TrainFileTest, OperationsOnAClosedFileGive103) {
       [] { CloseTrainFile(kInTest); },
   };
   for (const auto& operation : operations) {
-    IoStatus = 0;
+    IoStatus = ErrorNumber::kNone;
     EXPECT_EQ(Run(operation), 103);
   }
 }
@@ -175,9 +175,11 @@ TEST_F(TrainFileTest, EntryIntoABaseOfFourBillionRecordsAddsAtItsEnd) {
   const int64_t length = records * 35 + 10;
   {
     FileHandle file;
-    ASSERT_EQ(FileCreate(file, "kovra.dat"), 0);
-    if (FileTruncate(file, length) != 0) GTEST_SKIP() << "no sparse file of 150 GB here";
-    ASSERT_EQ(FileClose(file), 0);
+    ASSERT_EQ(FileCreate(file, "kovra.dat"), ErrorNumber::kNone);
+    if (FileTruncate(file, length) != ErrorNumber::kNone) {
+      GTEST_SKIP() << "no sparse file of 150 GB here";
+    }
+    ASSERT_EQ(FileClose(file), ErrorNumber::kNone);
   }
   TrainIndex count = 0;
   EXPECT_EQ(Run([&] {
@@ -189,16 +191,16 @@ TEST_F(TrainFileTest, EntryIntoABaseOfFourBillionRecordsAddsAtItsEnd) {
             kReturned);
   EXPECT_EQ(count, records);
   FileHandle file;
-  ASSERT_EQ(FileOpen(file, "kovra.dat"), 0);
+  ASSERT_EQ(FileOpen(file, "kovra.dat"), ErrorNumber::kNone);
   int64_t size = 0;
-  EXPECT_EQ(FileLength(file, size), 0);
+  EXPECT_EQ(FileLength(file, size), ErrorNumber::kNone);
   EXPECT_EQ(size, (records + 1) * 35);
   TrainRecordBytes bytes{};
-  ASSERT_EQ(FileSeek(file, records * 35), 0);
-  ASSERT_EQ(FileRead(file, bytes.data(), bytes.size()), 0);
+  ASSERT_EQ(FileSeek(file, records * 35), ErrorNumber::kNone);
+  ASSERT_EQ(FileRead(file, bytes.data(), bytes.size()), ErrorNumber::kNone);
   EXPECT_EQ(DecodeTrain(bytes).Number, 77);
-  ASSERT_EQ(FileSeek(file, 0), 0);
-  ASSERT_EQ(FileRead(file, bytes.data(), bytes.size()), 0);
+  ASSERT_EQ(FileSeek(file, 0), ErrorNumber::kNone);
+  ASSERT_EQ(FileRead(file, bytes.data(), bytes.size()), ErrorNumber::kNone);
   EXPECT_EQ(bytes, TrainRecordBytes{});  // the first record untouched
   FileClose(file);
 }

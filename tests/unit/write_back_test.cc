@@ -91,18 +91,18 @@ TEST_F(WriteBackTest, ASideFileOfAWriteBackStillGoingOnIsLeftToItsWindow) {
   WriteFile("kovra.dat", BaseWith(old_record));
   WriteFile(kJournal, Journal(1, old_record, new_record));
   FileHandle other;
-  ASSERT_EQ(FileOpen(other, "kovra.dat"), 0);
+  ASSERT_EQ(FileOpen(other, "kovra.dat"), ErrorNumber::kNone);
   bool taken = false;
-  ASSERT_EQ(FileTryLock(other, kWriteBackRange, LockKind::kExclusive, taken), 0);
+  ASSERT_EQ(FileTryLock(other, kWriteBackRange, LockKind::kExclusive, taken), ErrorNumber::kNone);
   ASSERT_TRUE(taken);
   // The other window's write-back ends while this one waits for it: its
   // record is written, its side file removed.
   device.on_pause = [&] {
     if (other.fd < 0) return;
-    ASSERT_EQ(FileSeek(other, 35), 0);
-    ASSERT_EQ(FileWrite(other, new_record.data(), new_record.size()), 0);
-    ASSERT_EQ(FileRemove(kJournal), 0);
-    ASSERT_EQ(FileClose(other), 0);
+    ASSERT_EQ(FileSeek(other, 35), ErrorNumber::kNone);
+    ASSERT_EQ(FileWrite(other, new_record.data(), new_record.size()), ErrorNumber::kNone);
+    ASSERT_EQ(FileRemove(kJournal), ErrorNumber::kNone);
+    ASSERT_EQ(FileClose(other), ErrorNumber::kNone);
   };
   TrainIndex index = kNoTrain;
   EXPECT_EQ(Run([&] { index = FindTrain(101); }), kReturned);
