@@ -1,7 +1,6 @@
 #include "app/program_state.h"
 
-#include "console/field_input.h"
-#include "console/io_check.h"
+#include "console/console_run.h"
 #include "console/platform/console.h"
 #include "console/platform/file_services.h"
 #include "screens/ticket_log.h"
@@ -30,10 +29,11 @@ void CloseProgramFiles() {
   }
 }
 
+// Each layer keeps what it holds for a run in one value, and starts it
+// afresh here: the console, its program half, and the files.
 void ResetProgram(ConsoleDevice& device) {
   CloseProgramFiles();
+  StartConsoleRun();
   for (const ProgramFile& file : kProgramFiles) file.bind();
   InitConsole(device);
-  IoStatus = ErrorNumber::kNone;
-  ResetFieldInput();
 }

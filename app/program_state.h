@@ -1,5 +1,6 @@
-// What the program keeps between two screens: the console, field input,
-// IoStatus and the file handles that live for the whole run. One fresh
+// What the program keeps between two screens: the console, its program
+// half (IoStatus and the input line) and the file handles that live for the
+// whole run, each layer's in one value. One fresh
 // start of a run serves the program's entry, the tests, the fuzzers and the
 // benchmarks.
 #ifndef VELMORA_APP_PROGRAM_STATE_H_

@@ -1,5 +1,6 @@
 #include "console/field_input.h"
 
+#include "console/console_run.h"
 #include "console/helpers.h"
 #include "console/io_check.h"
 #include "console/output.h"
@@ -14,8 +15,8 @@ constexpr uint8_t kWholeLine = 255;
 constexpr uint8_t kPromptBlanks = 25;
 
 // The line ConsoleIn gave last and how far the fields have read it.
-std::string line;
-size_t position = 0;
+std::string& line = console_run.line;
+size_t& position = console_run.position;
 
 bool LineUsedUp() { return position >= line.size(); }
 
@@ -129,9 +130,4 @@ std::string PromptAt(uint8_t column, uint8_t row, std::string_view label) {
   std::string answer;
   while (answer.empty()) answer = ReadTextAt(column, row, kPromptBlanks, label);
   return (std::string(label) + answer).substr(0, kWholeLine);
-}
-
-void ResetFieldInput() {
-  line.clear();
-  position = 0;
 }

@@ -13,7 +13,7 @@
 // - The line skip at the end of each field read drops what the field did not
 //   take (a second word, a text's characters past `max`, a number's past
 //   its 32nd) up to and with the line's CR LF; it never waits for a key.
-//   ResetFieldInput drops the whole line, for a new run.
+//   A new run starts with no line (console_run.h).
 // - While IoStatus holds a failure, a field reads and skips nothing, and the
 //   check at its end stops the program: a caller never gets a failed field.
 // - The caller writes the prompt first, as a write statement of its own, so
@@ -59,8 +59,5 @@ struct ParsedNumber {
 // Leading blanks, then nothing but an optional sign and decimal digits or
 // "$" and hexadecimal digits, within 32 bits.
 ParsedNumber ParseNumber(std::string_view text);
-
-// Forgets the rest of the current input line.
-void ResetFieldInput();
 
 #endif  // VELMORA_CONSOLE_FIELD_INPUT_H_

@@ -2,7 +2,9 @@
 
 #include "console/platform/console.h"
 
-ErrorNumber IoStatus = ErrorNumber::kNone;
+ConsoleRun console_run;
+
+void StartConsoleRun() { console_run = ConsoleRun{}; }
 
 void CheckResult(ErrorNumber error, CheckPlace where) {
   IoStatus = error;

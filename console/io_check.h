@@ -4,13 +4,14 @@
 #ifndef VELMORA_CONSOLE_IO_CHECK_H_
 #define VELMORA_CONSOLE_IO_CHECK_H_
 
+#include "console/console_run.h"
 #include "console/platform/check_place.h"
 #include "console/platform/error_number.h"
 
 // The error number of the last failed operation; kNone while nothing has
-// failed.
-// Text reads and writes do nothing while it is not 0.
-extern ErrorNumber IoStatus;
+// failed. Text reads and writes do nothing while it is not. Part of the
+// console's run (console_run.h).
+inline ErrorNumber& IoStatus = console_run.io_status;
 
 // Returns when IoStatus is kNone; otherwise the failure stop (FailureStop): the
 // report "Runtime error NNN at XXXX:XXXX." at the cursor, and IoStatus as

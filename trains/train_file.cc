@@ -7,7 +7,7 @@
 #include "console/platform/console.h"
 #include "trains/write_back.h"
 
-NamedFile TrainFile;
+TrainFileRun train_file_run;
 
 namespace {
 
@@ -16,9 +16,7 @@ constexpr char kTrainFileName[] = "kovra.dat";
 // and learns the length once for so many reads.
 constexpr int64_t kReadWindowRecords = 128;
 
-// The records of TrainFile that this window holds a shared lock on; none
-// while its length is 0.
-ByteRange read_window;
+ByteRange& read_window = train_file_run.read_window;
 
 // The end of the last whole record within `length`.
 int64_t WholeRecordsEnd(int64_t length) { return length / kRecordBytes * kRecordBytes; }
@@ -82,8 +80,7 @@ void AppendTrain(const TrainRecord& record, CheckPlace where) {
 }  // namespace
 
 void BindTrainFile() {
-  TrainFile = NamedFile{kTrainFileName, FileHandle{}};
-  read_window = ByteRange{};
+  train_file_run = TrainFileRun{NamedFile{kTrainFileName, FileHandle{}}, ByteRange{}};
   SetBeforeWaiting(LetGoOfReadWindow);
 }
 

@@ -24,7 +24,17 @@
 #include "trains/train_locks.h"
 #include "trains/train_record.h"
 
-extern NamedFile TrainFile;
+// What the train file keeps for one run: the one handle on kovra.dat, and
+// the records that this window holds a shared lock on while it reads them
+// (none while the range is empty). BindTrainFile starts a run from a fresh
+// value.
+struct TrainFileRun {
+  NamedFile file;
+  ByteRange read_window;
+};
+extern TrainFileRun train_file_run;
+
+inline NamedFile& TrainFile = train_file_run.file;
 
 // Binds TrainFile, closed, to kovra.dat in the current folder.
 void BindTrainFile();

@@ -6,9 +6,19 @@
 
 namespace {
 
-ConsoleDevice* device = nullptr;
-ScreenModel screen;
-KeyQueue keys;
+// What the console keeps for one run: a fresh value at each InitConsole.
+struct ConsoleState {
+  ConsoleDevice* device = nullptr;
+  ScreenModel screen;
+  KeyQueue keys;
+};
+ConsoleState console;
+ConsoleDevice*& device = console.device;
+ScreenModel& screen = console.screen;
+KeyQueue& keys = console.keys;
+
+// How the layers above let go of what they hold only while they read: set
+// once for the whole program, not for a run.
 void (*before_waiting)() = nullptr;
 
 void LetGoBeforeWaiting() {
@@ -31,9 +41,7 @@ void FinalOut(std::string_view text) {
 }  // namespace
 
 void InitConsole(ConsoleDevice& console_device) {
-  device = &console_device;
-  screen = ScreenModel();
-  keys.clear();
+  console = ConsoleState{&console_device, ScreenModel(), KeyQueue()};
   if (ErrorNumber error = device->Start(); error != ErrorNumber::kNone) {
     FailureStop(error, kStartTerminal);
   }

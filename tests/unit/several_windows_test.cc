@@ -97,6 +97,22 @@ TEST_F(SeveralWindowsTest, EveryScreenWorksWhileAnotherWindowBooksAndReads) {
   EXPECT_EQ(ReadFile("kovra.dat").size(), base.size() + 35);
 }
 
+TEST_F(SeveralWindowsTest, ANewRunHoldsNothingOfARunThatStoppedWhileReading) {
+  // The list stops at a record cut short, with a read lock on the records.
+  WriteFile("kovra.dat", base.substr(0, 80));
+  EXPECT_EQ(Run(ViewBase), 100);
+  Restart();
+  // The next run reads under a lock of its own: a write in progress keeps
+  // it waiting, where a lock it thought it still held would not.
+  OtherWindow other("kovra.dat");
+  other.Lock(RecordsRange(0, 1), LockKind::kExclusive);
+  device.on_pause = [&] {
+    if (other.file.fd >= 0) other.End();
+  };
+  EXPECT_EQ(Run(ViewBase), 100);
+  EXPECT_GT(device.pauses, 0);
+}
+
 TEST_F(SeveralWindowsTest, BookingWaitsForTheHoldThenReadsTheCountAsLeft) {
   struct {
     const char* what;
