@@ -49,6 +49,16 @@ class SeveralWindowsTest(terminal.TerminalTest):
         self.assertFalse(any("Personal data" in row for row in rows), "the booking screen came")
         self.assertEqual(term.cursor(), (1, PROMPT_ROW_UNDER_MENU + 1))
 
+    def booking_and_waiting(self):
+        """Two windows: the first at the "Personal data" screen of train 101,
+        the second asking for the same train and waiting for it."""
+        first = self.start()
+        start_booking(first, "101")
+        second = self.start()
+        ask_for_train(second, "4", "101")
+        self.assertWaitsForTheHold(second, "101")
+        return first, second
+
     def test_every_screen_works_while_another_window_books(self):
         self.write_file("kovra.dat", BASE)
         first = self.start()
@@ -134,11 +144,7 @@ class SeveralWindowsTest(terminal.TerminalTest):
 
     def test_the_last_seat_goes_to_the_first_window_only(self):
         self.write_file("kovra.dat", moscow(1) + tver(300))
-        first = self.start()
-        start_booking(first, "101")
-        second = self.start()
-        ask_for_train(second, "4", "101")
-        self.assertWaitsForTheHold(second, "101")
+        first, second = self.booking_and_waiting()
         fill(first, BOOKING_FIELDS, ANSWERS_A)
         rows = second.wait_for("Sorry, all tickets for the train are booked", row=1)
         self.assertScreen(rows, ["Sorry, all tickets for the train are booked", "", PAUSE])
@@ -147,11 +153,7 @@ class SeveralWindowsTest(terminal.TerminalTest):
 
     def test_ctrl_c_ends_a_waiting_window_at_once(self):
         self.write_file("kovra.dat", BASE)
-        first = self.start()
-        start_booking(first, "101")
-        second = self.start()
-        ask_for_train(second, "4", "101")
-        self.assertWaitsForTheHold(second, "101")
+        first, second = self.booking_and_waiting()
         second.type("Ann")  # type-ahead, then the break
         second.press("C-c")
         self.assertEqual(second.exit_code(), 255)
@@ -162,11 +164,7 @@ class SeveralWindowsTest(terminal.TerminalTest):
 
     def test_keys_typed_while_waiting_answer_the_booking_screen(self):
         self.write_file("kovra.dat", BASE)
-        first = self.start()
-        start_booking(first, "101")
-        second = self.start()
-        ask_for_train(second, "4", "101")
-        self.assertWaitsForTheHold(second, "101")
+        first, second = self.booking_and_waiting()
         for answer in ANSWERS_B:
             second.type(answer)
             second.press("Enter")

@@ -111,40 +111,29 @@ TEST_F(WriteBackTest, ASideFileOfAWriteBackStillGoingOnIsLeftToItsWindow) {
   EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(new_record));
 }
 
-TEST_F(WriteBackTest, ABookingWritesNoSideFileThatOutlivesIt) {
-  WriteFile("kovra.dat", BaseWith(Record(256)));
-  TrainRecord train;
-  EXPECT_EQ(Run([&] {
-              OpenTrainAt(1, train);
-              --train.Seat;
-              SeekTrain(1, kInTest);
-              WriteTrain(train, kInTest);
-              CloseTrainFile(kInTest);
-            }),
-            kReturned);
-  EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(255)));
-  EXPECT_FALSE(Exists(kJournal));
-}
-
-TEST_F(WriteBackTest, AFolderThatTakesNoSideFileStillHasItsBookings) {
-  // Something else stands where the side file would go, as a folder without
-  // write permission refuses it.
-  WriteFile("kovra.dat", BaseWith(Record(256)));
-  std::filesystem::create_directory(kJournal);
-  TrainRecord train;
-  TrainIndex index = kNoTrain;
-  EXPECT_EQ(Run([&] {
-              index = FindTrain(101);
-              OpenTrainAt(1, train);
-              --train.Seat;
-              SeekTrain(1, kInTest);
-              WriteTrain(train, kInTest);
-              CloseTrainFile(kInTest);
-            }),
-            kReturned);
-  EXPECT_EQ(index, 1);
-  EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(255)));
-  EXPECT_TRUE(std::filesystem::is_directory(kJournal));
+TEST_F(WriteBackTest, ABookingLeavesNoSideFileAndGoesOnWhereNoneCanBeMade) {
+  // Something else where the side file would go is refused as a folder
+  // without write permission refuses a new name.
+  for (bool taken_name : {false, true}) {
+    WriteFile("kovra.dat", BaseWith(Record(256)));
+    if (taken_name) std::filesystem::create_directory(kJournal);
+    Restart();
+    TrainRecord train;
+    TrainIndex index = kNoTrain;
+    EXPECT_EQ(Run([&] {
+                index = FindTrain(101);
+                OpenTrainAt(1, train);
+                --train.Seat;
+                SeekTrain(1, kInTest);
+                WriteTrain(train, kInTest);
+                CloseTrainFile(kInTest);
+              }),
+              kReturned)
+        << taken_name;
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(255))) << taken_name;
+    EXPECT_EQ(Exists(kJournal), taken_name);
+  }
 }
 
 }  // namespace
