@@ -115,11 +115,12 @@ void FinishLocked(NamedFile& base, CheckPlace where) {
 // The side file, on the disk with its name before the record is touched. One
 // that fails part-way is removed again; a torn one would be thrown away.
 // False when the folder takes no new name (no write permission there, or
-// something else of that name): the booking goes on without a side file, as
-// safe as a write of a record ever was there.
+// something else of that name, which is never followed or written): the
+// booking goes on without a side file, as safe as a write of a record ever
+// was there.
 bool WriteJournal(const NamedFile& base, const Journal& journal, CheckPlace where) {
   FileHandle file;
-  ErrorNumber create_error = FileCreate(file, JournalName(base));
+  ErrorNumber create_error = FileCreateNew(file, JournalName(base));
   if (create_error == ErrorNumber::kAccessDenied) return false;
   CheckResult(create_error, where);
   JournalBytes bytes = EncodeJournal(journal);

@@ -96,10 +96,15 @@ ErrorNumber FileOpen(FileHandle& file, const std::string& name) {
   return ErrorNumber::kNone;
 }
 
-ErrorNumber FileCreate(FileHandle& file, const std::string& name) {
+namespace {
+
+// Makes `name` anew and opens it. `taken`: the name is there already, a
+// link included, which is never followed.
+ErrorNumber CreateNamed(FileHandle& file, const std::string& name, bool& taken) {
   // 0666: the umask decides who else may write, the office's group too.
   int fd = Retry([&] { return open(name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666); });
-  if (fd < 0 && errno == EEXIST) return FileOpen(file, name);
+  taken = fd < 0 && errno == EEXIST;
+  if (taken) return ErrorNumber::kAccessDenied;
   if (fd < 0) return CreateErrorNumber(errno);
   // The new file is regular, empty and open for writing, whatever the umask
   // left of its permissions: nothing about it is refused but its name.
@@ -116,6 +121,19 @@ ErrorNumber FileCreate(FileHandle& file, const std::string& name) {
   }
   file = FileHandle{fd, 0, 0, false};
   return ErrorNumber::kNone;
+}
+
+}  // namespace
+
+ErrorNumber FileCreate(FileHandle& file, const std::string& name) {
+  bool taken = false;
+  ErrorNumber error = CreateNamed(file, name, taken);
+  return taken ? FileOpen(file, name) : error;
+}
+
+ErrorNumber FileCreateNew(FileHandle& file, const std::string& name) {
+  bool taken = false;
+  return CreateNamed(file, name, taken);
 }
 
 ErrorNumber FileRead(FileHandle& file, void* data, size_t size) {
@@ -195,7 +213,10 @@ ErrorNumber FileClose(FileHandle& file) {
 
 ErrorNumber FileReadSmall(const std::string& name, void* data, size_t capacity, size_t& size) {
   size = 0;
-  int fd = Retry([&] { return open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  int fd = Retry([&] {
+    return open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  });
+  if (fd < 0 && errno == ELOOP) return ErrorNumber::kAccessDenied;  // a link: no regular file
   if (fd < 0) return OpenErrorNumber(errno);
   struct stat info;
   int error = Retry([&] { return fstat(fd, &info); }) == 0 ? 0 : errno;

@@ -46,6 +46,11 @@ ErrorNumber FileOpen(FileHandle& file, const std::string& name);
 // is made removes it again while it is still empty.
 ErrorNumber FileCreate(FileHandle& file, const std::string& name);
 
+// Creates a file as FileCreate does, only where no file of that name is
+// there: a name taken already, by a link too, is refused with 5 and left as
+// it is.
+ErrorNumber FileCreateNew(FileHandle& file, const std::string& name);
+
 // Reads `size` bytes at the position into `data`; 100 when fewer are there.
 ErrorNumber FileRead(FileHandle& file, void* data, size_t size);
 
@@ -72,9 +77,10 @@ ErrorNumber FileTruncate(FileHandle& file, int64_t length);
 
 ErrorNumber FileClose(FileHandle& file);
 
-// Reads the whole of a small regular file, opened for reading only, into
-// `data`, at most `capacity` bytes of it; `size` is how many it held. A file
-// that is longer gives its first `capacity` bytes. 2 when there is none.
+// Reads the whole of a small regular file, opened for reading only and not
+// through a link (refused with 5), into `data`, at most `capacity` bytes of
+// it; `size` is how many it held. A file that is longer gives its first
+// `capacity` bytes. 2 when there is none.
 ErrorNumber FileReadSmall(const std::string& name, void* data, size_t capacity, size_t& size);
 
 // Removes the named file. Its folder is not synced: whoever finds the file

@@ -113,10 +113,14 @@ TEST_F(WriteBackTest, ASideFileOfAWriteBackStillGoingOnIsLeftToItsWindow) {
 
 TEST_F(WriteBackTest, ABookingLeavesNoSideFileAndGoesOnWhereNoneCanBeMade) {
   // Something else where the side file would go is refused as a folder
-  // without write permission refuses a new name.
-  for (bool taken_name : {false, true}) {
+  // without write permission refuses a new name; a link there is never
+  // followed, so the file it points to stays as it is.
+  enum Taken { kFree, kFolder, kLink };
+  for (Taken taken : {kFree, kFolder, kLink}) {
     WriteFile("kovra.dat", BaseWith(Record(256)));
-    if (taken_name) std::filesystem::create_directory(kJournal);
+    WriteFile("elsewhere", "kept");
+    if (taken == kFolder) std::filesystem::create_directory(kJournal);
+    if (taken == kLink) std::filesystem::create_symlink("elsewhere", kJournal);
     Restart();
     TrainRecord train;
     TrainIndex index = kNoTrain;
@@ -129,10 +133,12 @@ TEST_F(WriteBackTest, ABookingLeavesNoSideFileAndGoesOnWhereNoneCanBeMade) {
                 CloseTrainFile(kInTest);
               }),
               kReturned)
-        << taken_name;
+        << taken;
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(255))) << taken_name;
-    EXPECT_EQ(Exists(kJournal), taken_name);
+    EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(255))) << taken;
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(kJournal)), taken != kFree);
+    EXPECT_EQ(ReadFile("elsewhere"), "kept") << taken;
+    std::filesystem::remove(kJournal);
   }
 }
 
