@@ -214,7 +214,10 @@ def expected_exit(calls, index, fault, probes, failed_opens):
     if fault in ("eintr", "short", "enolck", "einval") or index in failed_opens or index in probes:
         return None
     if calls[index].create:
-        return CREATE_ERROR_NUMBER[fault]
+        number = CREATE_ERROR_NUMBER[fault]
+        # A folder that takes no new name for the side file: the booking
+        # goes on without it.
+        return None if number == 5 and calls[index].target == JOURNAL else number
     return ERROR_NUMBER[fault]
 
 
