@@ -59,15 +59,14 @@ void LockReadWindow(CheckPlace where) {
 // the program.
 void AppendTrain(const TrainRecord& record, CheckPlace where) {
   FileHandle& file = TrainFile.file;
-  ByteRange range = AppendRange(WholeRecordsEnd(file.length));
-  WaitForLock(file, range, LockKind::kExclusive, where);
-  CheckResult(FileLearnLength(file), where);
-  // Cut shorter meanwhile, by something else than a window of the office.
-  while (WholeRecordsEnd(file.length) < range.start) {
-    LetGoOfLock(file, range, where);
+  ByteRange range;
+  for (;;) {
     range = AppendRange(WholeRecordsEnd(file.length));
     WaitForLock(file, range, LockKind::kExclusive, where);
     CheckResult(FileLearnLength(file), where);
+    if (WholeRecordsEnd(file.length) >= range.start) break;
+    // Cut shorter meanwhile, by something else than a window of the office.
+    LetGoOfLock(file, range, where);
   }
   int64_t end = WholeRecordsEnd(file.length);
   if (end + kRecordBytes > kRecordsLimit) CheckResult(ErrorNumber::kDiskWrite, where);
