@@ -4,7 +4,8 @@
 
 bench:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc python3:python3 \
-	  strace:strace /usr/include/benchmark/benchmark.h:libbenchmark-dev"
+	  strace:strace /usr/include/benchmark/benchmark.h:libbenchmark-dev \
+	  /usr/include/valgrind/callgrind.h:valgrind"
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	python3 bench/run_bench.py build-bench

@@ -1,12 +1,20 @@
-/* The floor for velmora's list on a terminal: a program that reads
-   kovra.dat record by record, formats the same rows, shows them in UTF-8,
-   and writes each page whole, head and all, in one write(2), pausing for a
-   key read from standard input after each full page as the list does. */
+/* The floor for velmora's list: a program that reads kovra.dat record by
+   record, formats the same rows, shows them in UTF-8, and writes each page
+   whole, head and all, in one write(2).
+
+     bench_list_floor           the whole base, pausing for a key read from
+                                standard input after each full page, as the
+                                list does
+     bench_list_floor at-key    the floor for a key's answer: the keyboard in
+                                raw mode (when it is a terminal), and at each
+                                key 1 the base opened and its first page
+                                written, until the key 0 */
 #include <fcntl.h>
 #include <iconv.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <termios.h>
 #include <unistd.h>
 
 enum { kRecordSize = 35, kPageRows = 18 };
@@ -55,8 +63,30 @@ static void Time(char* text, size_t size, const unsigned char* bytes) {
   snprintf(text, size, "%02u:%02u", bytes[1], bytes[0]); /* minute, then hour */
 }
 
-int main(void) {
-  if (LearnGlyphs() != 0) return 1;
+/* Appends the row of `record`, numbered `row` on its page, to `out`; gives
+   the bytes appended. */
+static size_t ShowRow(char* out, unsigned row, const unsigned char* record) {
+  char dest[21], dist[8], price[8], seat[8], time[8], depart[8], arrive[8];
+  unsigned length = record[2] < 20 ? record[2] : 20;
+  memcpy(dest, record + 3, length);
+  dest[length] = '\0';
+  snprintf(dist, sizeof dist, "%u", Word(record + 23));
+  Time(time, sizeof time, record + 25);
+  Time(depart, sizeof depart, record + 27);
+  Time(arrive, sizeof arrive, record + 29);
+  snprintf(price, sizeof price, "%u", Word(record + 31));
+  snprintf(seat, sizeof seat, "%u", Word(record + 33));
+  char line[128];
+  int size = snprintf(line, sizeof line,
+                      "%3u| %6u | %-12.12s | %-4.4s | %5s | %6s | %6s | %-5.5s | %-3.3s\r\n", row,
+                      Word(record), dest, dist, time, depart, arrive, price, seat);
+  return Show(out, line, (size_t)size);
+}
+
+static const char kPause[] = "\r\nPress any key to continue";
+
+/* The whole base a page at a time. */
+static int ListBase(void) {
   int fd = open("kovra.dat", O_RDONLY);
   if (fd < 0) return 2;
   static char page[8192];
@@ -68,23 +98,10 @@ int main(void) {
       memcpy(page, kHead, sizeof kHead - 1);
       size = sizeof kHead - 1;
     }
-    char dest[21], dist[8], price[8], seat[8], time[8], depart[8], arrive[8];
-    unsigned length = record[2] < 20 ? record[2] : 20;
-    memcpy(dest, record + 3, length);
-    dest[length] = '\0';
-    snprintf(dist, sizeof dist, "%u", Word(record + 23));
-    Time(time, sizeof time, record + 25);
-    Time(depart, sizeof depart, record + 27);
-    Time(arrive, sizeof arrive, record + 29);
-    snprintf(price, sizeof price, "%u", Word(record + 31));
-    snprintf(seat, sizeof seat, "%u", Word(record + 33));
-    char line[128];
-    int length_of_line = snprintf(
-        line, sizeof line, "%3u| %6u | %-12.12s | %-4.4s | %5s | %6s | %6s | %-5.5s | %-3.3s\r\n",
-        row, Word(record), dest, dist, time, depart, arrive, price, seat);
-    size += Show(page + size, line, (size_t)length_of_line);
+    size += ShowRow(page + size, row, record);
     if (++row < kPageRows) continue;
-    size += (size_t)snprintf(page + size, sizeof page - size, "\r\nPress any key to continue");
+    memcpy(page + size, kPause, sizeof kPause - 1);
+    size += sizeof kPause - 1;
     if (write(STDOUT_FILENO, page, size) != (ssize_t)size) return 1;
     char key;
     if (read(STDIN_FILENO, &key, 1) != 1) return 1;
@@ -94,4 +111,41 @@ int main(void) {
   if (size > 0 && write(STDOUT_FILENO, page, size) != (ssize_t)size) return 1;
   close(fd);
   return 0;
+}
+
+/* At each key 1, the first page of the base, as the list shows it. */
+static int PageAtKey(void) {
+  struct termios modes;
+  int terminal = tcgetattr(STDIN_FILENO, &modes) == 0;
+  if (terminal) {
+    struct termios raw = modes;
+    cfmakeraw(&raw);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 1;
+  }
+  static char page[8192];
+  char key;
+  int result = 0;
+  while (result == 0 && read(STDIN_FILENO, &key, 1) == 1 && key != '0') {
+    if (key != '1') continue;
+    int fd = open("kovra.dat", O_RDONLY);
+    if (fd < 0) return 2;
+    memcpy(page, kHead, sizeof kHead - 1);
+    size_t size = sizeof kHead - 1;
+    unsigned char record[kRecordSize];
+    for (unsigned row = 0; row < kPageRows; ++row) {
+      if (read(fd, record, sizeof record) != (ssize_t)sizeof record) break;
+      size += ShowRow(page + size, row, record);
+    }
+    close(fd);
+    memcpy(page + size, kPause, sizeof kPause - 1);
+    size += sizeof kPause - 1;
+    if (write(STDOUT_FILENO, page, size) != (ssize_t)size) result = 1;
+  }
+  if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  return result;
+}
+
+int main(int argc, char** argv) {
+  if (LearnGlyphs() != 0) return 1;
+  return argc > 1 && strcmp(argv[1], "at-key") == 0 ? PageAtKey() : ListBase();
 }

@@ -1,13 +1,14 @@
 // What the built program sends its terminal for each screen change, seen
-// from outside: it runs on an 80x25 pty, its keys are typed one at a time
-// once it has gone quiet, and what it sends is run on the reference
-// terminal. For each change, the bytes and write(2) calls it took (from
-// /proc/PID/io), against the fewest bytes that any drawing could turn the
-// picture before into the picture after with (tests/support).
+// from outside: it runs on an 80x25 pty, or with its keys and its screen on
+// pipes, its keys are typed one at a time once it has gone quiet, and what
+// it sends is run on the reference terminal. For each change, the bytes
+// and write(2) calls it took (from /proc/PID/io; no change writes to a
+// file), against the fewest bytes that any drawing could turn the picture
+// before into the picture after with (tests/support).
 //
-//   bench_screen_changes VELMORA FOLDER   one JSON line for each change
+//   bench_screen_changes VELMORA FOLDER pty|pipe   one JSON line for each change
 //
-// FOLDER holds the sample base (velmora-sample).
+// FOLDER holds the sample base (velmora-sample) and no ticket log.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -37,30 +38,48 @@ constexpr std::string_view kSetUp[] = {"\x1b[?7l", "\x1b[?7h"};
 
 struct Program {
   pid_t pid;
-  int master;
+  int keys;    // where its keys are typed
+  int screen;  // where what it draws is read
 };
 
-Program Start(const char* velmora, const char* folder) {
+void Run(const char* velmora, const char* folder) {
+  if (chdir(folder) != 0) _exit(127);
+  execl(velmora, velmora, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+Program OnTerminal(const char* velmora, const char* folder) {
   struct winsize size {};
   size.ws_row = kScreenRows;
   size.ws_col = kScreenColumns;
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) Run(velmora, folder);
+  return {pid, master, master};
+}
+
+Program OnPipes(const char* velmora, const char* folder) {
+  int keys[2];
+  int screen[2];
+  if (pipe(keys) != 0 || pipe(screen) != 0) std::exit(1);
+  pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(folder) != 0) _exit(127);
-    execl(velmora, velmora, static_cast<char*>(nullptr));
-    _exit(127);
+    if (dup2(keys[0], STDIN_FILENO) < 0 || dup2(screen[1], STDOUT_FILENO) < 0) _exit(127);
+    for (int fd : {keys[0], keys[1], screen[0], screen[1]}) close(fd);
+    Run(velmora, folder);
   }
-  return {pid, master};
+  close(keys[0]);
+  close(screen[1]);
+  return {pid, keys[1], screen[0]};
 }
 
 // What the program sends until it has been quiet for kQuietMs.
 std::string ReadUntilQuiet(const Program& program) {
   std::string bytes;
-  struct pollfd in = {program.master, POLLIN, 0};
+  struct pollfd in = {program.screen, POLLIN, 0};
   while (poll(&in, 1, bytes.empty() ? kAnswerMs : kQuietMs) > 0) {
     char chunk[65536];
-    ssize_t n = read(program.master, chunk, sizeof chunk);
+    ssize_t n = read(program.screen, chunk, sizeof chunk);
     if (n <= 0) break;
     bytes.append(chunk, static_cast<size_t>(n));
   }
@@ -110,13 +129,13 @@ std::string Escaped(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s VELMORA FOLDER\n", argv[0]);
+  if (argc != 4 || (std::string_view(argv[3]) != "pty" && std::string_view(argv[3]) != "pipe")) {
+    std::fprintf(stderr, "usage: %s VELMORA FOLDER pty|pipe\n", argv[0]);
     return 1;
   }
   // Each change: what it is, the keys typed before it (each drawn, not
   // counted) and the key that makes it. The 40 sample trains make two
-  // full list pages and one of 4.
+  // full list pages and one of 4; train 752 has seats to book.
   const struct {
     const char* change;
     std::string_view lead, key;
@@ -133,16 +152,21 @@ int main(int argc, char** argv) {
       {"menu again after the details", "", " "},
       {"Sorry, no such train under the menu", "31", "\r"},
       {"menu over the menu still standing", "", " "},
+      {"Personal data, the log created", "4752", "\r"},
+      {"menu again after the booking", "Ann\r4510 1\r12\r", " "},
+      {"Personal data, the log there", "4752", "\r"},
+      {"menu again after the second booking", "Bob\r4510 2\r13\r", " "},
       {"entry form over the menu", "", "2"},
       {"one typed Cyrillic key", "", "\xd0\x9c"},  // М
   };
-  Program program = Start(argv[1], argv[2]);
+  Program program =
+      std::string_view(argv[3]) == "pty" ? OnTerminal(argv[1], argv[2]) : OnPipes(argv[1], argv[2]);
   ReferenceTerminal terminal;
   for (auto& row : terminal.cells) row.fill(U' ');
   bool known = false;
   bool followed = true;
   auto type = [&](std::string_view keys) {
-    if (!keys.empty() && write(program.master, keys.data(), keys.size()) < 0) std::exit(1);
+    if (!keys.empty() && write(program.keys, keys.data(), keys.size()) < 0) std::exit(1);
     std::string sent = ReadUntilQuiet(program);
     followed = TerminalApply(terminal, WithoutSetUp(sent)) && followed;
     known = true;
@@ -163,6 +187,7 @@ int main(int argc, char** argv) {
   }
   kill(program.pid, SIGKILL);
   waitpid(program.pid, nullptr, 0);
-  close(program.master);
+  close(program.keys);
+  if (program.screen != program.keys) close(program.screen);
   return 0;
 }
