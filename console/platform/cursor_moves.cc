@@ -1,10 +1,7 @@
 #include "console/platform/cursor_moves.h"
 
 #include <algorithm>
-#include <deque>
-#include <utility>
-
-#include "console/platform/cp866.h"
+#include <cstring>
 
 namespace {
 
@@ -17,10 +14,19 @@ int PositionCost(Place to) {
   return to.row == 1 ? 3 : 3 + Digits(to.row);
 }
 
+// A row or column number, 1 to 80, in decimal.
+void AppendNumber(int n, std::string& out) {
+  if (n >= 10) out += static_cast<char>('0' + n / 10);
+  out += static_cast<char>('0' + n % 10);
+}
+
 void AppendPosition(Place to, std::string& out) {
   out += "\x1b[";  // CUP
-  if (to.row != 1 || to.column != 1) out += std::to_string(to.row);
-  if (to.column != 1) (out += ';') += std::to_string(to.column);
+  if (to.row != 1 || to.column != 1) AppendNumber(to.row, out);
+  if (to.column != 1) {
+    out += ';';
+    AppendNumber(to.column, out);
+  }
   out += 'H';
 }
 
@@ -28,7 +34,11 @@ void AppendAlong(const DrawnScreen& screen, MoveWay way, int row, int from, int 
                  std::string& out) {
   switch (way) {
     case MoveWay::kReturn: out += '\r'; break;
-    case MoveWay::kColumn: (out += "\x1b[") += std::to_string(to) + "G"; break;  // CHA
+    case MoveWay::kColumn:
+      out += "\x1b[";  // CHA
+      AppendNumber(to, out);
+      out += 'G';
+      break;
     case MoveWay::kBackspaces: out.append(static_cast<size_t>(from - to), '\b'); break;
     case MoveWay::kCellsAgain: AppendCells(screen, row, from, to, out); break;
     case MoveWay::kReturnAndCells:
@@ -39,77 +49,64 @@ void AppendAlong(const DrawnScreen& screen, MoveWay way, int row, int from, int 
   }
 }
 
-void SumRow(DrawnScreen& screen, int row) {
-  auto& all = screen.bytes_before[row - 1];
-  auto& written = screen.written_before[row - 1];
-  const auto& cells = screen.back->cells[row - 1];
-  all[0] = written[0] = 0;
-  for (int column = 0; column < kScreenColumns; ++column) {
-    uint8_t cell = cells[column];
-    int size = screen.glyphs->sizes[cell];
-    all[column + 1] = static_cast<uint16_t>(all[column] + size);
-    written[column + 1] = static_cast<uint16_t>(written[column] + (cell == ' ' ? 0 : size));
-  }
-  screen.summed[row - 1] = true;
-}
-
 }  // namespace
 
-const CellGlyphs& GlyphsIn(const TerminalEncoding& encoding) {
-  // References into a deque stay good as it grows.
-  static std::deque<std::pair<const TerminalEncoding*, CellGlyphs>> known;
-  for (const auto& [of, glyphs] : known) {
-    if (of == &encoding) return glyphs;
+DrawnScreen MakeDrawnScreen(const ScreenModel& back, const CellGlyphs& glyphs) {
+  constexpr RowCells kBlankRow = [] {
+    RowCells blank{};
+    blank.fill(' ');
+    return blank;
+  }();
+  DrawnScreen screen{&back, &glyphs, {}, {}, {}};
+  for (int row = 0; row < kScreenRows; ++row) {
+    const RowCells& cells = back.cells[row];
+    if (cells == kBlankRow) continue;
+    screen.written[row] = DifferingColumns(cells, kBlankRow);
+    screen.glyphed[row] = UnprintableColumns(cells);
+    if (screen.glyphed[row].Empty()) continue;
+    // The bytes over one a cell change only after a glyphed cell.
+    auto& more = screen.more_before[row];
+    Columns glyphed = screen.glyphed[row];
+    for (int column = glyphed.First(), next; column != 0; column = next) {
+      next = glyphed.First(column + 1);
+      auto extra = static_cast<uint8_t>(more[column - 1] + glyphs.sizes[cells[column - 1]] - 1);
+      std::fill(more.begin() + column, next == 0 ? more.end() : more.begin() + next, extra);
+    }
   }
-  CellGlyphs& glyphs = known.emplace_back(&encoding, CellGlyphs{}).second;
-  for (int byte = 0; byte < 256; ++byte) {
-    std::string text;
-    size_t size = encoding.append(text, Cp866Glyph(static_cast<uint8_t>(byte)));
-    std::copy_n(text.begin(), size, glyphs.bytes[byte].begin());
-    glyphs.sizes[byte] = static_cast<uint8_t>(size);
-  }
-  return glyphs;
+  return screen;
 }
 
-void BeginDrawnScreen(DrawnScreen& screen, const ScreenModel& back, const CellGlyphs& glyphs) {
-  screen.back = &back;
-  screen.glyphs = &glyphs;
-  screen.summed.fill(false);
+int CellBytes(const DrawnScreen& screen, int row, int from, int to) {
+  const auto& more = screen.more_before[row - 1];
+  return to - from + more[to - 1] - more[from - 1];
 }
 
-int CellBytes(DrawnScreen& screen, int row, int from, int to) {
-  // A few cells cost less to count than a row to sum.
-  if (to - from <= 16 && !screen.summed[row - 1]) {
-    const auto& cells = screen.back->cells[row - 1];
-    int bytes = 0;
-    for (int column = from; column < to; ++column) bytes += screen.glyphs->sizes[cells[column - 1]];
-    return bytes;
-  }
-  if (!screen.summed[row - 1]) SumRow(screen, row);
-  const auto& before = screen.bytes_before[row - 1];
-  return before[to - 1] - before[from - 1];
-}
-
-int WrittenBytes(DrawnScreen& screen, int row, int from, int to) {
-  if (!screen.summed[row - 1]) SumRow(screen, row);
-  const auto& before = screen.written_before[row - 1];
-  return before[to - 1] - before[from - 1];
+int WrittenBytes(const DrawnScreen& screen, int row, int from, int to) {
+  return CellBytes(screen, row, from, to) -
+         (~screen.written[row - 1] & Columns::Between(from, to)).Count();  // blanks, 1 byte each
 }
 
 void AppendCells(const DrawnScreen& screen, int row, int from, int to, std::string& out) {
-  const auto& cells = screen.back->cells[row - 1];
-  std::array<char, size_t{4} * kScreenColumns> bytes;
-  size_t size = 0;
-  for (int column = from; column < to; ++column) {
-    const CellGlyphs& glyphs = *screen.glyphs;
-    uint8_t cell = cells[column - 1];
-    std::copy_n(glyphs.bytes[cell].begin(), 4, bytes.begin() + static_cast<std::ptrdiff_t>(size));
-    size += glyphs.sizes[cell];
+  const auto* cells = reinterpret_cast<const char*>(screen.back->cells[row - 1].data());
+  size_t at = out.size();
+  auto size = static_cast<size_t>(CellBytes(screen, row, from, to));
+  out.resize(at + size + 3);  // room to copy the last glyph's 4 bytes whole
+  char* put = out.data() + at;
+  Columns glyphed = screen.glyphed[row - 1] & Columns::Between(from, to);
+  int plain_from = from;
+  for (int column = glyphed.First(); column != 0; column = glyphed.First(column + 1)) {
+    std::memcpy(put, cells + plain_from - 1, static_cast<size_t>(column - plain_from));
+    put += column - plain_from;
+    auto cell = static_cast<uint8_t>(cells[column - 1]);
+    std::memcpy(put, screen.glyphs->bytes[cell].data(), 4);
+    put += screen.glyphs->sizes[cell];
+    plain_from = column + 1;
   }
-  out.append(bytes.data(), size);
+  std::memcpy(put, cells + plain_from - 1, static_cast<size_t>(to - plain_from));
+  out.resize(at + size);
 }
 
-CursorMove CheapestMove(DrawnScreen& screen, Place from, Place to) {
+CursorMove CheapestMove(const DrawnScreen& screen, Place from, Place to) {
   bool known = from.column != kRowEnd;
   int column_cost = 3 + Digits(to.column);
   // On along the row, only CHA and the cells sent again can be cheapest:

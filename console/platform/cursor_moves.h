@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/platform/row_columns.h"
 #include "console/platform/screen_model.h"
 #include "console/platform/terminal_encoding.h"
 
@@ -44,30 +45,24 @@ inline bool operator==(Place a, Place b) { return a.row == b.row && a.column == 
 // before the next row.
 inline int Order(Place p) { return (p.row - 1) * (kScreenColumns + 1) + p.column - 1; }
 
-// The glyph of every cell byte in one terminal encoding: its bytes and
-// their count, worked out once for each encoding.
-struct CellGlyphs {
-  std::array<std::array<char, 4>, 256> bytes;
-  std::array<uint8_t, 256> sizes;
-};
-const CellGlyphs& GlyphsIn(const TerminalEncoding& encoding);
-
-// What a drawing sends: the screen `back` in the glyphs `glyphs`, and of
-// each row, once first asked for, the glyph bytes of its cells before each
-// column: of all of them and of those that are not blank.
+// What a drawing sends: `back` in the terminal's glyphs; of each row the
+// cells not blank, those whose glyph is not their own byte, and before each
+// column the bytes the glyphs before it take over one a cell. Filled where
+// it is made, a row of printable ASCII in a few word operations.
 struct DrawnScreen {
   const ScreenModel* back;
   const CellGlyphs* glyphs;
-  std::array<std::array<uint16_t, kScreenColumns + 1>, kScreenRows> bytes_before, written_before;
-  std::array<bool, kScreenRows> summed;
+  std::array<Columns, kScreenRows> written, glyphed;
+  std::array<std::array<uint8_t, kScreenColumns + 1>, kScreenRows> more_before;
 };
 
-void BeginDrawnScreen(DrawnScreen& screen, const ScreenModel& back, const CellGlyphs& glyphs);
+DrawnScreen MakeDrawnScreen(const ScreenModel& back, const CellGlyphs& glyphs);
 
 // The glyph bytes of `back`'s cells [from, to) of `row`: of all of them,
 // and of those that are not blank.
-int CellBytes(DrawnScreen& screen, int row, int from, int to);
-int WrittenBytes(DrawnScreen& screen, int row, int from, int to);
+int CellBytes(const DrawnScreen& screen, int row, int from, int to);
+int WrittenBytes(const DrawnScreen& screen, int row, int from, int to);
+// Appends them, each run of printable ASCII in one piece.
 void AppendCells(const DrawnScreen& screen, int row, int from, int to, std::string& out);
 
 enum class MoveWay : uint8_t {
@@ -78,7 +73,7 @@ enum class MoveWay : uint8_t {
   kColumn,
   kBackspaces,
   kCellsAgain,
-  kReturnAndCells,
+  kReturnAndCells
 };
 
 struct CursorMove {
@@ -89,7 +84,7 @@ struct CursorMove {
 
 // The cheapest way from `from` to the cell `to`; of ways that cost the
 // same, the first in MoveWay's order.
-CursorMove CheapestMove(DrawnScreen& screen, Place from, Place to);
+CursorMove CheapestMove(const DrawnScreen& screen, Place from, Place to);
 
 // Appends the bytes of `move` from `from` to `to`.
 void AppendMove(const DrawnScreen& screen, const CursorMove& move, Place from, Place to,

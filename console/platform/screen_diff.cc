@@ -17,40 +17,38 @@ constexpr char kEraseScreen[] = "\x1b[2J";  // ED 2: erase the whole screen
 constexpr int kEraseCost = 3;               // EL and ED
 constexpr int kEraseScreenCost = 4;
 
+// A change of at least so many cells, five rows' worth, is a new screen or
+// most of one, as a list page over another is: its rows are sent straight,
+// with EL weighed only where a row's last cells are to become blank.
+constexpr int kMostCells = 5 * kScreenColumns;
+
 // What one drawing starts from and goes to, worked out once: of each row,
-// the cells that differ and the cells of `back` that are not blank.
+// the cells that differ, and what `back` holds (DrawnScreen).
 struct Change {
   DrawnScreen drawn;
-  const ScreenModel* shown;
-  std::array<Columns, kScreenRows> changed, written;
+  std::array<Columns, kScreenRows> changed;
   int last_row_written;  // 0: the screen to show is blank
+  bool straight;         // the change covers most of the screen
 
-  [[nodiscard]] const ScreenModel& back() const { return *drawn.back; }
+  [[nodiscard]] Columns Written(int row) const { return drawn.written[row - 1]; }
   [[nodiscard]] bool Blank(int row, int column) const {
-    return back().cells[row - 1][column - 1] == ' ';
+    return drawn.back->cells[row - 1][column - 1] == ' ';
   }
-  [[nodiscard]] int LastWritten(int row) const { return written[row - 1].Last(); }
-  [[nodiscard]] Place cursor() const { return {back().row, back().column}; }
+  [[nodiscard]] Place cursor() const { return {drawn.back->row, drawn.back->column}; }
 };
 
-void PrepareChange(Change& change, const ScreenModel& shown, const ScreenModel& back,
-                   const CellGlyphs& glyphs) {
-  static const std::array<uint8_t, kScreenColumns> kBlankRow = [] {
-    std::array<uint8_t, kScreenColumns> blank;
-    blank.fill(' ');
-    return blank;
-  }();
-  BeginDrawnScreen(change.drawn, back, glyphs);
-  change.shown = &shown;
-  change.last_row_written = 0;
+Change MakeChange(const ScreenModel& shown, const ScreenModel& back, const CellGlyphs& glyphs) {
+  Change change{MakeDrawnScreen(back, glyphs), {}, 0, false};
+  int changed_cells = 0;
   for (int row = 1; row <= kScreenRows; ++row) {
-    const auto& cells = back.cells[row - 1];
-    bool blank = cells == kBlankRow;
-    change.changed[row - 1] =
-        cells == shown.cells[row - 1] ? Columns() : DifferingColumns(cells, shown.cells[row - 1]);
-    change.written[row - 1] = blank ? Columns() : DifferingColumns(cells, kBlankRow);
-    if (!blank) change.last_row_written = row;
+    if (back.cells[row - 1] != shown.cells[row - 1]) {
+      change.changed[row - 1] = DifferingColumns(back.cells[row - 1], shown.cells[row - 1]);
+      changed_cells += change.changed[row - 1].Count();
+    }
+    if (!change.Written(row).Empty()) change.last_row_written = row;
   }
+  change.straight = changed_cells >= kMostCells;
+  return change;
 }
 
 // The cursor as a drawing moves it, the bytes it has sent, and what it has
@@ -58,7 +56,7 @@ void PrepareChange(Change& change, const ScreenModel& shown, const ScreenModel& 
 // row. Without `out` it only counts, to weigh one way of drawing against
 // another.
 struct Pen {
-  Change* change;
+  const Change* change;
   std::string* out;
   Place at;
   int bytes = 0;
@@ -72,26 +70,21 @@ struct Pen {
   // drawn now: those that differ, and from where the row was erased on,
   // those that are not blank.
   [[nodiscard]] Columns Wrong(int row) const {
+    if (row != row_erased_from.row && erased_from == INT_MAX) return change->changed[row - 1];
     int erased = kRowEnd;
     if (Order({row, kRowEnd}) >= erased_from)
       erased = std::max(1, erased_from - Order({row, 1}) + 1);
     if (row == row_erased_from.row) erased = std::min(erased, row_erased_from.column);
     Columns from = Columns::From(erased);
-    return (change->changed[row - 1] & ~from) | (change->written[row - 1] & from);
-  }
-  // The first wrong cell at or after `from`; {0, 0}: none.
-  [[nodiscard]] Place FirstWrongFrom(Place from) const {
-    for (int row = from.row; row <= kScreenRows; ++row) {
-      int column = Wrong(row).First(row == from.row ? from.column : 1);
-      if (column != 0) return {row, column};
-    }
-    return {0, 0};
+    return (change->changed[row - 1] & ~from) | (change->Written(row) & from);
   }
   // Where the drawing goes once `row` is done: the next wrong cell below,
   // or the cursor's place when none is left.
   [[nodiscard]] Place NextTarget(int row) const {
-    Place next = row < kScreenRows ? FirstWrongFrom({row + 1, 1}) : Place{0, 0};
-    return next.row != 0 ? next : change->cursor();
+    for (int below = row + 1; below <= kScreenRows; ++below) {
+      if (int column = Wrong(below).First(); column != 0) return {below, column};
+    }
+    return change->cursor();
   }
 
   void MoveTo(Place to) {
@@ -114,18 +107,9 @@ struct Pen {
     bytes += cost;
     if (out != nullptr) *out += sequence;
   }
-  // The pen as it stands, sending and noting nothing.
-  [[nodiscard]] Pen Silent() const {
-    Pen copy = *this;
-    copy.out = nullptr;
-    copy.reached = nullptr;
-    return copy;
-  }
-  // The same, counting from 0.
-  [[nodiscard]] Pen Counting() const {
-    Pen copy = Silent();
-    copy.bytes = 0;
-    return copy;
+  // The pen as it stands, sending and noting nothing, with `sent` bytes.
+  [[nodiscard]] Pen Silent(int sent) const {
+    return {change, nullptr, at, sent, erased_from, row_erased_from};
   }
 };
 
@@ -134,9 +118,7 @@ struct Pen {
 // from the pen or on to `then`.
 Place EraseSpot(const Pen& pen, Place first, Place last, Place then) {
   auto cost = [&](Place spot) {
-    Pen after = pen.Counting();
-    after.MoveTo(spot);
-    return after.bytes + after.CostTo(then);
+    return pen.CostTo(spot) + Pen{pen.change, nullptr, spot}.CostTo(then);
   };
   Place best = first;
   int best_cost = cost(first);
@@ -158,80 +140,72 @@ void EraseRowAt(Pen& pen, Place spot) {
   pen.row_erased_from = spot;
 }
 
-// Sends the run of wrong cells at `column` of `row`, all blank or all not
-// blank, up to `to`, reached by the cheapest move; and with it, right cells
-// up to a wrong one a few bytes on, cheaper than any move there
-// (cursor_moves.h), and that run too, unless it is of blanks and
-// `blanks_alone`. Gives the column after what it sent.
+// Sends the run of wrong cells at `column` of `row`, reached by the
+// cheapest move, up to `to`; and with it right cells up to a wrong one a
+// few bytes on, cheaper than any move there (cursor_moves.h), and that
+// one's run: so it ends before right cells 4 columns or 4 bytes long, or
+// at the last wrong cell, and with `blanks_alone` (it begins with blanks)
+// before wrong blanks that follow them. Gives the column after it.
 int SendRun(Pen& pen, int row, int column, int to, bool blanks_alone) {
-  Change& change = *pen.change;
-  Columns written = change.written[row - 1];
+  const Change& change = *pen.change;
   Columns wrong = pen.Wrong(row) & ~Columns::From(to);
-  auto run_end = [&](int start, bool of_blanks) {
-    Columns other = (of_blanks ? written : ~written) | ~wrong;
-    int end = other.First(start);
-    return end == 0 ? to : std::min(end, to);
-  };
-  int end = run_end(column, change.Blank(row, column));
-  for (int next = wrong.First(end); next != 0; next = wrong.First(end)) {
-    bool next_blank = change.Blank(row, next);
-    if (next - end >= 4 || CellBytes(change.drawn, row, end, next) >= 4) break;
-    if (blanks_alone && next_blank) break;
-    end = run_end(next, next_blank);
+  Columns right = ~wrong;
+  int long_gap = (right & right.Minus(1) & right.Minus(2) & right.Minus(3)).First(column);
+  int end = std::min(wrong.Last() + 1, long_gap == 0 ? to : long_gap);
+  // A wrong cell follows each shorter gap within the run.
+  Columns glyphed_gaps = right & change.drawn.glyphed[row - 1] & Columns::Between(column, end);
+  for (int gap = glyphed_gaps.First(); gap != 0 && gap < end; gap = glyphed_gaps.First(gap)) {
+    int from = (wrong & Columns::Between(column, gap)).Last() + 1;
+    gap = wrong.First(gap);
+    if (CellBytes(change.drawn, row, from, gap) >= 4) end = from;
   }
+  Columns blanks = wrong & ~change.Written(row);
+  int after_blanks = blanks_alone ? (~blanks).First(column) : 0;
+  int next_blanks = after_blanks == 0 ? 0 : blanks.First(after_blanks);
+  if (next_blanks != 0) end = std::min(end, (wrong & ~Columns::From(next_blanks)).Last() + 1);
   pen.MoveTo({row, column});
   if (pen.reached != nullptr && (*pen.reached)[row - 1] < 0) (*pen.reached)[row - 1] = pen.bytes;
   pen.Write(row, column, end);
   return end;
 }
 
-// The wrong cells of `row` from `from` on, run after run.
-void SendRow(Pen& pen, int row, int from) {
-  for (int column = pen.Wrong(row).First(from); column != 0;
-       column = column <= kScreenColumns ? pen.Wrong(row).First(column) : 0) {
-    column = SendRun(pen, row, column, kScreenColumns + 1, false);
-  }
-}
-
 // The wrong cells of `row` in [from, to), run after run. Before a run of
-// blanks, EL from a place between the blanks before it and the run's
-// start, and then the rest of the row's cells that are not blank, is
-// weighed against sending the rest as it is; `then` is where the drawing
-// goes afterwards.
+// blanks, EL from a place between the blanks before it and the run's start,
+// and then the rest of the row's cells that are not blank, is weighed
+// against sending the rest as it is (in a change that covers most of the
+// screen, only where no such cell follows); `then` is where it goes next.
 void DrawRow(Pen& pen, int row, int from, int to, Place then) {
-  Change& change = *pen.change;
+  const Change& change = *pen.change;
+  int last = change.Written(row).Last();
   for (int column = pen.Wrong(row).First(from); column != 0 && column < to;
        column = column <= kScreenColumns ? pen.Wrong(row).First(column) : 0) {
-    bool weigh = change.Blank(row, column) && pen.row_erased_from.row != row;
+    bool weigh = change.Blank(row, column) && pen.row_erased_from.row != row &&
+                 (!change.straight || column > last);
     if (weigh) {
-      // Each way is followed through only while what it must send at
-      // least, a byte for each wrong cell or EL and every cell from here
-      // on that is not blank, leaves it a chance against the other.
+      // A way is followed through only while what it sends at least (a
+      // byte a wrong cell, or EL and the cells not blank) gives it a chance.
       int as_is_least = (pen.Wrong(row) & Columns::From(column)).Count();
       int erase_least = kEraseCost + WrittenBytes(change.drawn, row, column, kScreenColumns + 1);
-      auto send_as_is = [&] {
-        Pen as_is = pen.Counting();
-        SendRow(as_is, row, column);
-        as_is.MoveTo(then);
-        return as_is.bytes;
-      };
+      Place blanks_from{row, (change.Written(row) & ~Columns::From(column)).Last() + 1};
       Place spot{0, 0};
-      auto send_erased = [&] {
-        int blanks_from = (change.written[row - 1] & ~Columns::From(column)).Last() + 1;
-        spot = EraseSpot(pen, {row, blanks_from}, {row, column}, then);
-        Pen erased = pen.Counting();
-        EraseRowAt(erased, spot);
-        SendRow(erased, row, column);
-        erased.MoveTo(then);
-        return erased.bytes;
+      // The rest of the row as it is, or erased first from the best spot.
+      auto send_rest = [&](bool erased) {
+        Pen rest = pen.Silent(0);
+        if (erased) EraseRowAt(rest, spot = EraseSpot(pen, blanks_from, {row, column}, then));
+        for (int at = rest.Wrong(row).First(column); at != 0;
+             at = at <= kScreenColumns ? rest.Wrong(row).First(at) : 0) {
+          at = SendRun(rest, row, at, kScreenColumns + 1, false);
+        }
+        rest.MoveTo(then);
+        return rest.bytes;
       };
       bool erase = false;
       if (as_is_least <= erase_least) {
-        int as_is = send_as_is();
-        erase = erase_least < as_is && send_erased() < as_is;
+        int as_is = send_rest(false);
+        erase = erase_least < as_is && send_rest(true) < as_is;
       } else {
-        int erased = send_erased();
-        erase = as_is_least > erased || erased < send_as_is();
+        int erased = send_rest(true);
+        erase = as_is_least > erased || erased < send_rest(false);
       }
       if (erase) {
         EraseRowAt(pen, spot);
@@ -242,18 +216,16 @@ void DrawRow(Pen& pen, int row, int from, int to, Place then) {
   }
 }
 
-// A place where the drawing could erase the rest of the screen instead of
-// going on: a wrong cell that only blanks come before on its row, or the
-// first wrong cell behind a row's last one that is not blank; with the pen
-// as it stands there.
+// A place where the drawing could erase the rest of the screen instead: a
+// wrong cell with only blanks before it on its row, or the first behind a
+// row's last cell that is not blank; with the pen as it stands there.
 struct ErasePoint {
   Place wrong;
   Pen pen;
 };
 
-// Draws the change from `from` on and puts the cursor in place; or stops
-// at the erase point `stop`. Notes the erase points it passes in `points`,
-// when given.
+// Draws the change from `from` on and puts the cursor in place, or stops at
+// the erase point `stop`; notes those it passes in `points`, when given.
 void Draw(Pen& pen, Place from = {1, 1}, Place stop = {0, 0},
           std::vector<ErasePoint>* points = nullptr) {
   const Change& change = *pen.change;
@@ -261,15 +233,15 @@ void Draw(Pen& pen, Place from = {1, 1}, Place stop = {0, 0},
     Columns wrong = pen.Wrong(row);
     if (wrong.Empty()) continue;
     int start = row == from.row ? from.column : 1;
-    int last = change.LastWritten(row);
+    int last = change.Written(row).Last();
     Place then = pen.NextTarget(row);
     // Whether the drawing stops at the erase point at `column`.
     auto stops_at = [&](int column) {
       if (column == 0 || column < start) return false;
-      if (points != nullptr) points->push_back({{row, column}, pen.Silent()});
+      if (points != nullptr) points->push_back({{row, column}, pen.Silent(pen.bytes)});
       return Place{row, column} == stop;
     };
-    if (last > 0 && wrong.First() <= change.written[row - 1].First() && stops_at(wrong.First())) {
+    if (last > 0 && wrong.First() <= change.Written(row).First() && stops_at(wrong.First())) {
       return;
     }
     DrawRow(pen, row, start, last + 1, then);
@@ -285,7 +257,7 @@ void Draw(Pen& pen, Place from = {1, 1}, Place stop = {0, 0},
 Place BlanksBefore(const Change& change, Place place) {
   for (int row = place.row; row >= 1; --row) {
     Columns before = row == place.row ? ~Columns::From(place.column) : ~Columns();
-    int last = (change.written[row - 1] & before).Last();
+    int last = (change.Written(row) & before).Last();
     if (last == kScreenColumns) return {row + 1, 1};
     if (last != 0) return {row, last + 1};
   }
@@ -296,101 +268,118 @@ Place BlanksBefore(const Change& change, Place place) {
 // drawing goes first after an erase from `from`; {0, 0}: none.
 Place FirstWritten(const Change& change, Place from) {
   for (int row = from.row; row <= change.last_row_written; ++row) {
-    int column = change.written[row - 1].First(row == from.row ? from.column : 1);
+    int column = change.Written(row).First(row == from.row ? from.column : 1);
     if (column != 0) return {row, column};
   }
   return {0, 0};
 }
 
-// The drawing from `shown` (`known`: the terminal shows it; otherwise
-// anything) to `back`.
-std::string DrawChange(const ScreenModel& shown, bool known, const ScreenModel& back,
-                       const CellGlyphs& glyphs) {
-  Change change;
-  PrepareChange(change, shown, back, glyphs);
-  Place cursor{shown.row, shown.column};
-  std::string out;
-  if (!known) {
-    out = "\x1b[H";  // cursor home, then the whole screen erased
-    out += kEraseScreen;
-    cursor = {1, 1};
+// What a drawing over a blank screen sends at least on `row` from `from`
+// on: the cells not blank, and in the blanks between two a byte for each up
+// to 4, the least that the blanks or a move over them cost.
+int LeastOverBlank(const Change& change, int row, int from) {
+  Columns written = change.Written(row);
+  int first = written.First(from);
+  if (first == 0) return 0;
+  Columns near = written.Plus(1) | written.Plus(2) | written.Plus(3) | written.Plus(4);
+  Columns gaps = ~written & near & Columns::Between(first, written.Last());
+  return WrittenBytes(change.drawn, row, first, kScreenColumns + 1) + gaps.Count();
+}
+
+// The erase that, with what the drawing sends after it, sends fewer bytes
+// than a drawing over what the terminal shows (`kept`): ED 2, or ED at one
+// of the erase points, from `spot`; none when none does.
+struct Erase {
+  bool whole = false;
+  const ErasePoint* at = nullptr;
+  Place spot{0, 0};
+};
+
+Erase CheapestErase(const Change& change, Place cursor, const Pen& kept,
+                    const std::vector<ErasePoint>& points) {
+  // What an erase must send at least, with a byte for each row it goes
+  // down to, tells whether it has a chance at all.
+  std::array<int, kScreenRows + 1> below{};  // of the rows after each
+  for (int row = kScreenRows; row > 1; --row) {
+    below[row - 1] = below[row] + LeastOverBlank(change, row, 1) + !change.Written(row).Empty();
   }
-  std::vector<ErasePoint> points;
-  Pen kept{&change, &out, cursor, static_cast<int>(out.size())};
-  Draw(kept, {1, 1}, {0, 0}, &points);
-  if (!known || kept.bytes <= kEraseCost) return out;  // no erase could send less
-  // Erasing the rest of the screen pays when little of what the terminal
-  // shows stays: ED 2 where the cursor stands, or ED at an erase point,
-  // from a place in the blanks that end there. After an erase the drawing
-  // sends what a drawing over a blank screen sends from there on: drawn
-  // once, with the bytes it has sent when it reaches each row. What an
-  // erase must send at least, a byte for each cell not blank after it,
-  // tells whether it has a chance at all.
-  std::array<int, kScreenRows + 1> written_below{};
-  for (int row = kScreenRows; row >= 1; --row) {
-    written_below[row - 1] = written_below[row] + change.written[row - 1].Count();
-  }
-  auto least_after = [&](int bytes, Place erased) {
-    return bytes + (change.written[erased.row - 1] & Columns::From(erased.column)).Count() +
-           written_below[erased.row];
+  auto least = [&](Place from) {
+    return LeastOverBlank(change, from.row, from.column) + below[from.row];
   };
-  bool chance = least_after(kEraseScreenCost, {1, 1}) < kept.bytes;
+  bool chance = kEraseScreenCost + least({1, 1}) < kept.bytes;
   for (const ErasePoint& point : points) {
-    chance = chance || least_after(point.pen.bytes + kEraseCost, point.wrong) < kept.bytes;
+    chance = chance || point.pen.bytes + kEraseCost + least(point.wrong) < kept.bytes;
   }
-  if (!chance) return out;
+  Erase erase;
+  if (!chance) return erase;
+  // After an erase the drawing sends what one over a blank screen sends
+  // from there on: drawn once, noting its bytes as it reaches each row. So
+  // the pen's bytes with the screen blank from `erased` on: to the first
+  // cell not blank there, and on as the drawing over a blank screen goes.
   std::array<int, kScreenRows> reached;
   reached.fill(-1);
   Pen over_blank{&change, nullptr, {1, 1}};
   over_blank.erased_from = 0;
   over_blank.reached = &reached;
   Draw(over_blank);
-  // The bytes from the pen's place on, once the screen is blank from
-  // `erased` on: to the first cell that is not blank there, the first of
-  // its row, and on as the drawing over a blank screen goes.
   auto rest_after_erase = [&](Pen pen, Place erased) {
     Place first = FirstWritten(change, erased);
-    if (first.row == 0) {
-      pen.MoveTo(change.cursor());
-      return pen.bytes;
-    }
-    pen.MoveTo(first);
-    return pen.bytes + over_blank.bytes - reached[first.row - 1];
+    pen.MoveTo(first.row == 0 ? change.cursor() : first);
+    return first.row == 0 ? pen.bytes : pen.bytes + over_blank.bytes - reached[first.row - 1];
   };
-  Pen whole{&change, nullptr, cursor, kEraseScreenCost};
-  int best = std::min(kept.bytes, rest_after_erase(whole, {1, 1}));
-  bool by_whole = best < kept.bytes;
-  const ErasePoint* erase_at = nullptr;
-  Place spot{0, 0};
+  int best =
+      std::min(kept.bytes, rest_after_erase({&change, nullptr, cursor, kEraseScreenCost}, {1, 1}));
+  erase.whole = best < kept.bytes;
   for (const ErasePoint& point : points) {
     if (point.pen.bytes + kEraseCost >= best) continue;
     Place then = FirstWritten(change, point.wrong);
     if (then.row == 0) then = change.cursor();
-    Place place = EraseSpot(point.pen, BlanksBefore(change, point.wrong), point.wrong, then);
+    Place spot = EraseSpot(point.pen, BlanksBefore(change, point.wrong), point.wrong, then);
     Pen pen = point.pen;
-    pen.MoveTo(place);
+    pen.MoveTo(spot);
     pen.bytes += kEraseCost;
-    if (int bytes = rest_after_erase(pen, place); bytes < best) {
+    if (int bytes = rest_after_erase(pen, spot); bytes < best) {
       best = bytes;
-      by_whole = false;
-      erase_at = &point;
-      spot = place;
+      erase = {false, &point, spot};
     }
   }
-  if (!by_whole && erase_at == nullptr) return out;
-  out.clear();
-  Pen pen{&change, &out, cursor};
-  if (by_whole) {
-    pen.Send(kEraseScreen, kEraseScreenCost);
-    pen.erased_from = 0;
-    Draw(pen);
-    return out;
+  return erase;
+}
+
+// From `shown` (`known`: the terminal shows it; else anything) to `back`.
+std::string DrawChange(const ScreenModel& shown, bool known, const ScreenModel& back,
+                       const CellGlyphs& glyphs) {
+  // 1. What differs, row by row, and whether most of the screen does.
+  const Change change = MakeChange(shown, back, glyphs);
+  Place cursor{shown.row, shown.column};
+  std::string out;
+  if (change.straight) out.reserve(4096);  // a new screen's drawing, whole
+  std::vector<ErasePoint> points;
+  Erase erase{true};
+  if (known) {
+    // 2. Drawn over what the terminal shows, noting where it could erase
+    // the rest of the screen instead.
+    points.reserve(size_t{2} * kScreenRows);  // two a row at the most
+    Pen kept{&change, &out, cursor};
+    Draw(kept, {1, 1}, {0, 0}, &points);
+    // 3. Whether an erase would send less.
+    erase = kept.bytes <= kEraseCost ? Erase{} : CheapestErase(change, cursor, kept, points);
+    if (!erase.whole && erase.at == nullptr) return out;
+    out.clear();
+  } else {
+    out = "\x1b[H";  // a picture not known: erased whole from home
+    cursor = {1, 1};
   }
-  Draw(pen, {1, 1}, erase_at->wrong);
-  pen.MoveTo(spot);
-  pen.Send(kEraseBelow, kEraseCost);
-  pen.erased_from = Order(spot);
-  Draw(pen, erase_at->wrong);
+  // 4. Drawn with the erase.
+  Pen pen{&change, &out, cursor};
+  Place after = erase.whole ? Place{1, 1} : erase.at->wrong;
+  if (!erase.whole) {
+    Draw(pen, {1, 1}, after);
+    pen.MoveTo(erase.spot);
+  }
+  pen.Send(erase.whole ? kEraseScreen : kEraseBelow, erase.whole ? kEraseScreenCost : kEraseCost);
+  pen.erased_from = erase.whole ? 0 : Order(erase.spot);
+  Draw(pen, after);
   return out;
 }
 
@@ -401,8 +390,7 @@ std::string RenderDiff(TerminalPicture& front, const ScreenModel& back) {
   std::string out;
   if (!front.known || front.shown.cells != back.cells || front.shown.row != back.row ||
       front.shown.column != back.column) {
-    out = DrawChange(front.known ? front.shown : kBlank, front.known, back,
-                     GlyphsIn(*front.encoding));
+    out = DrawChange(front.known ? front.shown : kBlank, front.known, back, *front.encoding->cells);
   }
   front = {back, true, front.encoding};
   return out;

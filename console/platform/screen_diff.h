@@ -28,12 +28,14 @@
 //   not blank; weighed over the whole drawing, with what a drawing over a
 //   blank screen sends worked out once;
 // - and ED 2, the whole screen erased, first.
-// A terminal whose picture is not known is erased whole and drawn so.
+// A change of five rows' worth of cells or more is a new screen, or most of
+// one: its rows are sent straight, and the first choice is made only where
+// a row's last cells are to become blank. A terminal whose picture is not
+// known is erased whole and drawn so.
 //
 // The moves and the runs are the fewest bytes for the places they join, so
 // what a drawing sends over the fewest comes from these choices alone. On
-// the program's own screens, one over another, it sends the fewest bytes
-// of all.
+// the program's own screens, one over another, it sends the fewest bytes.
 #ifndef VELMORA_CONSOLE_PLATFORM_SCREEN_DIFF_H_
 #define VELMORA_CONSOLE_PLATFORM_SCREEN_DIFF_H_
 

@@ -1,5 +1,7 @@
 #include "console/platform/terminal_encoding.h"
 
+#include "console/platform/cp866.h"
+
 namespace {
 
 size_t Utf8Length(uint8_t lead) {
@@ -23,29 +25,37 @@ char32_t Utf8Decode(std::string_view bytes) {
   return ch;
 }
 
-size_t Utf8Append(std::string& out, char32_t ch) {
+// The bytes of `ch` into `out`; gives how many.
+constexpr size_t Utf8Encode(char32_t ch, std::array<char, 4>& out) {
   if (ch < 0x80) {
-    out += static_cast<char>(ch);
+    out[0] = static_cast<char>(ch);
     return 1;
   }
-  if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-    return 2;
-  }
-  if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-    return 3;
-  }
-  out += static_cast<char>(0xF0 | (ch >> 18));
-  out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-  out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (ch & 0x3F));
-  return 4;
+  size_t size = ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
+  constexpr uint8_t kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (size_t i = size - 1; i > 0; --i, ch >>= 6) out[i] = static_cast<char>(0x80 | (ch & 0x3F));
+  out[0] = static_cast<char>(kLead[size] | ch);
+  return size;
 }
+
+size_t Utf8Append(std::string& out, char32_t ch) {
+  std::array<char, 4> bytes{};
+  size_t size = Utf8Encode(ch, bytes);
+  out.append(bytes.data(), size);
+  return size;
+}
+
+constexpr CellGlyphs Utf8Cells() {
+  CellGlyphs cells{};
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t glyph = Cp866Glyph(static_cast<uint8_t>(byte));
+    cells.sizes[byte] = static_cast<uint8_t>(Utf8Encode(glyph, cells.bytes[byte]));
+  }
+  return cells;
+}
+
+constexpr CellGlyphs kUtf8Cells = Utf8Cells();
 
 }  // namespace
 
-const TerminalEncoding kUtf8 = {Utf8Length, Utf8Continues, Utf8Decode, Utf8Append};
+const TerminalEncoding kUtf8 = {Utf8Length, Utf8Continues, Utf8Decode, Utf8Append, &kUtf8Cells};

@@ -7,10 +7,19 @@
 #ifndef VELMORA_CONSOLE_PLATFORM_TERMINAL_ENCODING_H_
 #define VELMORA_CONSOLE_PLATFORM_TERMINAL_ENCODING_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// The bytes that draw the glyph of each screen cell byte, and their count.
+// Every encoding draws the printable ASCII bytes 32..126 as themselves,
+// which the drawing counts on to send a run of them as it stands.
+struct CellGlyphs {
+  std::array<std::array<char, 4>, 256> bytes;
+  std::array<uint8_t, 256> sizes;
+};
 
 struct TerminalEncoding {
   // Typed: how many bytes the character that the byte `lead` (128 or more)
@@ -23,6 +32,9 @@ struct TerminalEncoding {
   char32_t (*decode)(std::string_view bytes);
   // Drawn: appends the bytes of `ch` to `out` and gives how many they are.
   size_t (*append)(std::string& out, char32_t ch);
+  // The glyphs of the cells, made with the encoding when the program is
+  // built.
+  const CellGlyphs* cells;
 };
 
 inline constexpr char32_t kNoCharacter = 0xFFFFFFFF;
