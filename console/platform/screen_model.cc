@@ -1,6 +1,7 @@
 #include "console/platform/screen_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -11,6 +12,23 @@ void LineFeed(ScreenModel& screen) {
   }
   for (int r = 0; r + 1 < kScreenRows; ++r) screen.cells[r] = screen.cells[r + 1];
   screen.cells[kScreenRows - 1].fill(' ');
+}
+
+bool IsControl(char c) { return c == '\r' || c == '\n' || c == '\b' || c == '\a'; }
+
+// How many of `bytes` from `at` on, up to `most`, come before a control
+// byte. A row of text is looked at eight bytes at a time, as long as none
+// of them is below 14, where the control bytes are.
+size_t CellsBeforeControl(std::string_view bytes, size_t at, size_t most) {
+  size_t end = std::min(bytes.size(), at + most);
+  size_t n = at;
+  for (; n + 8 <= end; n += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + n, 8);
+    if (((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (n < end && !IsControl(bytes[n])) ++n;
+  return n - at;
 }
 
 }  // namespace
@@ -47,15 +65,12 @@ void ScreenPut(ScreenModel& screen, uint8_t byte) {
 }
 
 void ScreenWrite(ScreenModel& screen, std::string_view bytes) {
-  auto is_control = [](char c) { return c == '\r' || c == '\n' || c == '\b' || c == '\a'; };
   size_t at = 0;
   while (at < bytes.size()) {
     // The cells short of the row's last column are copied at once; a
     // control byte and the last column, where the cursor wraps, go one by
     // one.
-    auto room = static_cast<size_t>(kScreenColumns - screen.column);
-    size_t run = 0;
-    while (run < room && at + run < bytes.size() && !is_control(bytes[at + run])) ++run;
+    size_t run = CellsBeforeControl(bytes, at, static_cast<size_t>(kScreenColumns - screen.column));
     std::copy_n(bytes.data() + at, run, screen.cells[screen.row - 1].data() + screen.column - 1);
     screen.column += static_cast<int>(run);
     at += run;

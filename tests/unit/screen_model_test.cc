@@ -46,6 +46,30 @@ TEST(ScreenModelTest, EveryOtherByteIsACell) {
   EXPECT_EQ(ScreenRowText(screen, 1), std::string("\x01\x1b\x7f\x00\xff\x1a", 6));
 }
 
+// A write is taken a word of bytes at a time where it holds no control
+// byte: one write of a text leaves the screen as its bytes written one by
+// one do, whatever stands around the control bytes and where they fall.
+TEST(ScreenModelTest, AWriteInOnePieceIsItsBytesOneByOne) {
+  const std::string kTexts[] = {
+      " 17|    752 | St Petersburg| 650  | 03:45 |  05:30 |  09:15 | 62    | 112 \r\n",
+      std::string(100, 'x') + "\b\by\r\n" + std::string(20, '-') + "\a",
+      std::string("\x01\x09\x0c\x0e\x0d\x1b\x0a\x08\x07\x00\x0b\x06", 12) + std::string(75, '#'),
+      "Name: \x8c\xae\xe1\xaa\xa2\xa0\r\n\r\n\r\n" + std::string(2000, 'q'),
+  };
+  for (const std::string& text : kTexts) {
+    for (int column : {1, 5, 73, 80}) {
+      ScreenModel whole = At(column, 24);
+      ScreenModel by_bytes = whole;
+      ScreenWrite(whole, text);
+      for (char c : text) ScreenWrite(by_bytes, std::string_view(&c, 1));
+      EXPECT_EQ(whole.cells, by_bytes.cells) << text.substr(0, 20) << ", column " << column;
+      EXPECT_EQ(whole.column, by_bytes.column);
+      EXPECT_EQ(whole.row, by_bytes.row);
+      EXPECT_EQ(whole.bells, by_bytes.bells);
+    }
+  }
+}
+
 TEST(ScreenModelTest, BellIsCountedNotShown) {
   ScreenModel screen;
   ScreenWrite(screen, "a\a\ab");
