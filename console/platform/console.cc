@@ -38,6 +38,17 @@ void FinalOut(std::string_view text) {
   (void)device->Show(screen);
 }
 
+// Takes the keys that have arrived, without waiting, and draws the screen
+// when none is there: a key that waits is taken with no drawing of its own,
+// so keys typed ahead or piped in draw only where the program catches up
+// with them. Input that has ended is found by the wait that follows.
+void LookAtKeyboard() {
+  BreakIfPending();
+  if (keys.empty()) (void)device->Pump(keys, false);
+  BreakIfPending();
+  if (keys.empty()) DrawScreen(kDrawForKey);
+}
+
 }  // namespace
 
 void InitConsole(ConsoleDevice& console_device) {
@@ -55,18 +66,12 @@ int CursorColumn() { return screen.column; }
 int CursorRow() { return screen.row; }
 
 bool KeyWaiting() {
-  BreakIfPending();
-  DrawScreen(kDrawForKey);
-  // A look without waiting takes only what has arrived; input that has
-  // ended is found by the wait that follows.
-  if (keys.empty()) (void)device->Pump(keys, false);
-  BreakIfPending();
+  LookAtKeyboard();
   return !keys.empty();
 }
 
 void AwaitKey() {
-  BreakIfPending();
-  DrawScreen(kDrawForKey);
+  LookAtKeyboard();
   if (keys.empty()) LetGoBeforeWaiting();
   while (keys.empty()) {
     // Waiting for a key that will never come ends the program as at break.

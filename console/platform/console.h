@@ -3,12 +3,14 @@
 //
 // When the screen is drawn: writes change the screen as the program holds
 // it, and the device shows it when the operator can see it, at the drawing
-// points: before each look at the keyboard and each key taken (so keys typed
-// ahead still see every screen once), whenever DrawScreen is called (before
-// a sync of a file, a wait for a lock, and at Exit), and at every stop. A
-// prompt is on the screen before the key or line that answers it is read,
-// which is what "shown when the write returns" is for; between two drawing
-// points nothing reaches the terminal, and nobody could see it there.
+// points: whenever the program would wait for a key (a look at the
+// keyboard that finds none), whenever DrawScreen is called (before a sync
+// of a file, a wait for a lock, and at Exit), and at every stop. A prompt is
+// on the screen before the program waits for the key or line that answers
+// it, which is what "shown when the write returns" is for. A key that is
+// there already, typed ahead or piped in, is taken with no drawing of its
+// own: between two drawing points nothing reaches the terminal, and nobody
+// could see it there.
 #ifndef VELMORA_CONSOLE_PLATFORM_CONSOLE_H_
 #define VELMORA_CONSOLE_PLATFORM_CONSOLE_H_
 
@@ -46,20 +48,21 @@ void MoveCursor(int column, int row);
 int CursorColumn();
 int CursorRow();
 
-// Draws the screen, then tells whether a key waits to be read, one pressed
-// that gives no character included; never waits. Can stop the program.
+// Tells whether a key waits to be read, one pressed that gives no
+// character included; never waits. When none does, draws the screen. Can
+// stop the program.
 bool KeyWaiting();
 
-// Draws the screen and waits until a key waits to be read, without taking
-// it. Can stop the program.
+// Waits until a key waits to be read, without taking it; when none does
+// yet, draws the screen first. Can stop the program.
 void AwaitKey();
 
-// Draws the screen, waits for a key character and takes it, with no echo:
+// Waits for a key character as AwaitKey does and takes it, with no echo:
 // 0..255, an extended key as a zero and then its scan code. Keys that give
 // no character are dropped on the way. Can stop the program.
 int NextKeyChar();
 
-// Draws the screen, waits for a key and takes it, whatever it is: one
+// Waits for a key as AwaitKey does and takes it, whatever it is: one
 // character, of an extended key its zero only, or a key that gives no
 // character. Can stop the program.
 void DropKey();

@@ -1,6 +1,7 @@
-// When the screen reaches the terminal: at the drawing points only (a look
-// at the keyboard, a key taken, a sync of a file, a stop), never between
-// two writes; and what a drawing that fails does there.
+// When the screen reaches the terminal: at the drawing points only (where
+// the program would wait for a key, a sync of a file, a stop), never
+// between two writes nor for a key that is there already; and what a
+// drawing that fails does there.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@ class WatchedDevice : public ScriptedDevice {
   }
   bool Pump(KeyQueue& keys, bool wait) override {
     ++pumps;
+    waits += wait;
     return ScriptedDevice::Pump(keys, wait);
   }
 
@@ -53,6 +55,7 @@ class WatchedDevice : public ScriptedDevice {
   std::vector<ScreenModel> screens;
   std::vector<size_t> keys_left_at;  // of each screen shown, the keys not yet given
   int pumps = 0;
+  int waits = 0;  // of the pumps, those that waited for a key
   ErrorNumber fail_with = ErrorNumber::kNone;
   int pumps_at_failure = -1;
 };
@@ -101,17 +104,20 @@ TEST_F(DrawingPointsTest, ADrawingThatFailsStopsThereWithItsNumber) {
   }
 }
 
-TEST_F(DrawingPointsTest, NoKeyIsReadOnceADrawingHasFailed) {
+TEST_F(DrawingPointsTest, NoKeyIsAwaitedOnceADrawingHasFailed) {
   WatchedDevice watched;
   watched.fail_with = ErrorNumber::kWriteFault;
   EXPECT_EQ(RunOn(watched), 160);
-  EXPECT_EQ(watched.pumps, 0);  // the menu was never drawn, so no key was awaited
+  EXPECT_EQ(watched.waits, 0);  // the menu was never drawn, so no key was awaited
+  EXPECT_EQ(watched.pumps, watched.pumps_at_failure);
 }
 
-// Keys typed ahead, all there at once as piped keys are, see the same
-// screens in the same order as keys typed one at a time: each key is taken
-// with the screen drawn.
-TEST_F(DrawingPointsTest, KeysTypedAheadSeeEveryScreenOnce) {
+// Keys typed ahead, all there at once as piped keys are, are taken with no
+// drawing of their own: the screen is drawn where the program would wait,
+// before each of the two trains is written, and at the end. Each screen it
+// draws is one that keys typed one at a time, each awaited with the screen
+// drawn, see too, in the same order, and the last is the same.
+TEST_F(DrawingPointsTest, KeysTypedAheadDrawOnlyWhereTheProgramWouldWait) {
   std::string keys = std::string("1 ") + " " + kEntryKeys +
                      "y"
                      "56\rTver\r167\r2:30\r23:45\r15\r300\r" +
@@ -126,13 +132,15 @@ TEST_F(DrawingPointsTest, KeysTypedAheadSeeEveryScreenOnce) {
     drawn[ahead] = watched.Drawn();
     CloseProgramFiles();
   }
-  // Once per key taken, before each of the two trains is written, and at
-  // the end.
-  EXPECT_LE(drawn[true].size(), keys.size() + 3);
-  ASSERT_EQ(drawn[true].size(), drawn[false].size());
-  for (size_t i = 0; i < drawn[true].size(); ++i) {
-    EXPECT_TRUE(SameScreen(drawn[true][i], drawn[false][i])) << "screen " << i;
+  EXPECT_EQ(drawn[true].size(), 3u);
+  EXPECT_GT(drawn[false].size(), keys.size() / 2);  // one at a time: about one a key
+  size_t at = 0;
+  for (size_t i = 0; i < drawn[true].size(); ++i, ++at) {
+    while (at < drawn[false].size() && !SameScreen(drawn[true][i], drawn[false][at])) ++at;
+    EXPECT_LT(at, drawn[false].size()) << "typed ahead, screen " << i << " is never seen so";
   }
+  ASSERT_FALSE(drawn[true].empty());
+  EXPECT_TRUE(SameScreen(drawn[true].back(), drawn[false].back()));
 }
 
 // Write statements with no wait between them only change the screen: the
@@ -195,21 +203,18 @@ TEST_F(DrawingPointsTest, NoSyncHappensWithAnUndrawnScreen) {
 // Keys piped in are taken from the input as the program needs them, a
 // little ahead, never all at once.
 TEST_F(DrawingPointsTest, PipedKeysAreTakenAsTheyAreNeeded) {
-  WriteFile("kovra.dat", std::string(36 * 35, '\0'));
   WatchedDevice watched;
   watched.typed_ahead = true;
-  const size_t kKeys = 5000;
-  watched.Type("1" + std::string(kKeys, ' '));
-  EXPECT_EQ(RunOn(watched), 255);
-  // When the first page is shown at its pause, one key was needed so far.
-  size_t page = 0;
-  while (page < watched.screens.size() &&
-         ScreenRowText(watched.screens[page], 24) != "Press any key to continue") {
-    ++page;
-  }
-  ASSERT_LT(page, watched.screens.size());
-  size_t taken = 1 + kKeys - watched.keys_left_at[page];
-  EXPECT_LE(taken - 1, KeyQueue::kRoom);
+  std::string keys = kEntryKeys;
+  for (int more = 0; more < 100; ++more) keys += "y56\rTver\r167\r2:30\r23:45\r15\r300\r";
+  watched.Type(keys + "n 0");
+  EXPECT_EQ(RunOn(watched), 0);
+  // The first drawing is the one before the first train is written, once
+  // its keys are taken.
+  ASSERT_FALSE(watched.screens.empty());
+  size_t given = keys.size() + 3 - watched.keys_left_at[0];
+  EXPECT_GE(given, std::string(kEntryKeys).size());
+  EXPECT_LE(given - std::string(kEntryKeys).size(), KeyQueue::kRoom);
 }
 
 // A console device that cannot take the screen and keyboard stops the
