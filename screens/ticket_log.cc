@@ -83,9 +83,11 @@ void AppendTicketLog(CheckPlace where) {
   LetGoOfLock(TicketLog.file, kWholeLog, where);
 }
 
+// The new name is synced with the first ticket (WriteTicketText), where
+// the screen is drawn anyway, so that the booking's screen that follows
+// comes in one drawing.
 void CreateTicketLog(CheckPlace where) {
-  DrawScreen(where);  // the create syncs the folder, and may wait
-  CheckResult(FileCreate(TicketLog.file, TicketLog.name), where);
+  CheckResult(FileCreateUnsynced(TicketLog.file, TicketLog.name), where);
 }
 
 void WriteTicketText(std::string_view text, CheckPlace where) {
@@ -93,6 +95,9 @@ void WriteTicketText(std::string_view text, CheckPlace where) {
   WaitForLock(TicketLog.file, kWholeLog, LockKind::kExclusive, where);
   // The end-of-file mark went at the open; one found now lay before it.
   TidyLogEnd(false, where);
+  // A log that holds nothing yet may be one that this window or another
+  // has just made: its name goes on the disk before any ticket in it.
+  if (TicketLog.file.length == 0) CheckResult(FileSyncFolder(TicketLog.name), where);
   CheckResult(FileWrite(TicketLog.file, text.data(), text.size()), where);
   LetGoOfLock(TicketLog.file, kWholeLog, where);
 }

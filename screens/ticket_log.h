@@ -45,8 +45,9 @@ void AppendTicketLog(CheckPlace where);
 void CreateTicketLog(CheckPlace where);
 
 // Adds one whole ticket at the log's tidied end in a single write that is on
-// the disk when it returns. A write that fails is taken back (FileWrite), so
-// the log never holds part of it. Can stop the program.
+// the disk when it returns, the name of a log that held nothing yet too. A
+// write that fails is taken back (FileWrite), so the log never holds part
+// of it. Can stop the program.
 void WriteTicketText(std::string_view text, CheckPlace where);
 
 // Can stop the program.

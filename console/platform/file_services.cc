@@ -98,9 +98,11 @@ ErrorNumber FileOpen(FileHandle& file, const std::string& name) {
 
 namespace {
 
-// Makes `name` anew and opens it. `taken`: the name is there already, a
-// link included, which is never followed.
-ErrorNumber CreateNamed(FileHandle& file, const std::string& name, bool& taken) {
+// Makes `name` anew and opens it, with `synced` its folder synced.
+// `taken`: the name is there already, a link included, which is never
+// followed.
+ErrorNumber CreateNamed(FileHandle& file, const std::string& name, bool& taken,
+                        bool synced = true) {
   // 0666: the umask decides who else may write, the office's group too.
   int fd = Retry([&] { return open(name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666); });
   taken = fd < 0 && errno == EEXIST;
@@ -108,7 +110,7 @@ ErrorNumber CreateNamed(FileHandle& file, const std::string& name, bool& taken) 
   if (fd < 0) return CreateErrorNumber(errno);
   // The new file is regular, empty and open for writing, whatever the umask
   // left of its permissions: nothing about it is refused but its name.
-  ErrorNumber error = SyncFolder(name);
+  ErrorNumber error = synced ? SyncFolder(name) : ErrorNumber::kNone;
   if (error != ErrorNumber::kNone) {
     // Another window may have opened the new file meanwhile; once it has
     // written to it, the file is its and stays.
@@ -123,18 +125,29 @@ ErrorNumber CreateNamed(FileHandle& file, const std::string& name, bool& taken) 
   return ErrorNumber::kNone;
 }
 
+// A file of that name there already is opened as FileOpen opens it.
+ErrorNumber CreateOrOpen(FileHandle& file, const std::string& name, bool synced) {
+  bool taken = false;
+  ErrorNumber error = CreateNamed(file, name, taken, synced);
+  return taken ? FileOpen(file, name) : error;
+}
+
 }  // namespace
 
 ErrorNumber FileCreate(FileHandle& file, const std::string& name) {
-  bool taken = false;
-  ErrorNumber error = CreateNamed(file, name, taken);
-  return taken ? FileOpen(file, name) : error;
+  return CreateOrOpen(file, name, true);
 }
 
 ErrorNumber FileCreateNew(FileHandle& file, const std::string& name) {
   bool taken = false;
   return CreateNamed(file, name, taken);
 }
+
+ErrorNumber FileCreateUnsynced(FileHandle& file, const std::string& name) {
+  return CreateOrOpen(file, name, false);
+}
+
+ErrorNumber FileSyncFolder(const std::string& name) { return SyncFolder(name); }
 
 ErrorNumber FileRead(FileHandle& file, void* data, size_t size) {
   if (file.fd < 0) return ErrorNumber::kFileNotOpen;

@@ -51,6 +51,12 @@ ErrorNumber FileCreate(FileHandle& file, const std::string& name);
 // it is.
 ErrorNumber FileCreateNew(FileHandle& file, const std::string& name);
 
+// Creates a file as FileCreate does but leaves its folder unsynced: the new
+// name survives a power cut once FileSyncFolder has synced it, which its
+// first data written to keep must wait for.
+ErrorNumber FileCreateUnsynced(FileHandle& file, const std::string& name);
+ErrorNumber FileSyncFolder(const std::string& name);
+
 // Reads `size` bytes at the position into `data`; 100 when fewer are there.
 ErrorNumber FileRead(FileHandle& file, void* data, size_t size);
 
