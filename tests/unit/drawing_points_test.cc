@@ -6,6 +6,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -169,17 +171,29 @@ TEST_F(DrawingPointsTest, NothingIsDrawnBetweenTwoWrites) {
   EXPECT_EQ(ScreenRowText(drawn[2], 24), "Press any key to continue^C");
 }
 
-// The screen as every sync found it, checked from the syncs themselves.
+// The screen as every sync found it, checked from the syncs themselves,
+// and what each synced: a file by its name, the folder as ".".
 struct SyncWatch {
   const ScriptedDevice* device = nullptr;
   int syncs = 0;
   int undrawn = 0;
+  std::vector<std::string> synced;
 };
 SyncWatch sync_watch;
 
-void NoteSync() {
+std::string SyncedName(int fd) {
+  char target[4096];
+  char here[4096];
+  ssize_t size = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  if (size < 0 || getcwd(here, sizeof here) == nullptr) return "?";
+  std::string path(target, static_cast<size_t>(size));
+  return path == here ? "." : path.substr(path.rfind('/') + 1);
+}
+
+void NoteSync(int fd) {
   if (sync_watch.device == nullptr) return;
   ++sync_watch.syncs;
+  sync_watch.synced.push_back(SyncedName(fd));
   // Drawn now, the screen changes only if it was not drawn before the sync.
   ScreenModel shown = sync_watch.device->shown;
   DrawScreen(kInTest);
@@ -190,7 +204,7 @@ void NoteSync() {
 // terminal does not show yet.
 TEST_F(DrawingPointsTest, NoSyncHappensWithAnUndrawnScreen) {
   WriteFile("kovra.dat", Records({MakeTrain(123)}));
-  sync_watch = {&device, 0, 0};
+  sync_watch = {&device, 0, 0, {}};
   device.Type(std::string(kEntryKeys) + "y" + "56\rTver\r167\r2:30\r23:45\r15\r300\rn " +
               kBookingKeys + " 0");
   EXPECT_EQ(RunProgram(), 0);
@@ -198,6 +212,35 @@ TEST_F(DrawingPointsTest, NoSyncHappensWithAnUndrawnScreen) {
   sync_watch = {};
   EXPECT_GE(seen.syncs, 4);  // two trains, the log's folder and the ticket
   EXPECT_EQ(seen.undrawn, 0);
+}
+
+// A ticket goes into a log that holds nothing only once the log's name is
+// on the disk, whichever window made the log: its folder is synced first.
+// Into a log that holds text already, whose name went on the disk before
+// it, the ticket goes with no sync of the folder first.
+TEST_F(DrawingPointsTest, ATicketIntoALogThatHoldsNothingFollowsASyncOfItsFolder) {
+  const struct {
+    const char* log;
+    bool there, holds_text, folder_first;
+  } cases[] = {
+      {"none yet", false, false, true},
+      {"one another window has just made", true, false, true},
+      {"one that holds text", true, true, false},
+  };
+  for (const auto& c : cases) {
+    WriteFile("kovra.dat", Records({MakeTrain(123)}));
+    if (c.there) WriteFile("kovra.txt", c.holds_text ? "Tickets of the old office\r\n" : "");
+    if (!c.there) std::remove("kovra.txt");
+    sync_watch = {&device, 0, 0, {}};
+    device.Type(std::string(kBookingKeys) + " 0");
+    EXPECT_EQ(RunProgram(), 0) << c.log;
+    std::vector<std::string> synced = sync_watch.synced;
+    sync_watch = {};
+    auto ticket = std::find(synced.begin(), synced.end(), "kovra.txt");
+    ASSERT_NE(ticket, synced.end()) << c.log;
+    EXPECT_EQ(std::find(synced.begin(), ticket, ".") != ticket, c.folder_first) << c.log;
+    CloseProgramFiles();
+  }
 }
 
 // Keys piped in are taken from the input as the program needs them, a
@@ -233,11 +276,11 @@ TEST_F(DrawingPointsTest, ADeviceThatCannotStartStopsBeforeAnythingIsShown) {
 // The syncs of the file services, watched: the test binary's own, in front
 // of the C library's.
 extern "C" int fdatasync(int fd) {
-  NoteSync();
+  NoteSync(fd);
   return static_cast<int>(syscall(SYS_fdatasync, fd));
 }
 
 extern "C" int fsync(int fd) {
-  NoteSync();
+  NoteSync(fd);
   return static_cast<int>(syscall(SYS_fsync, fd));
 }
