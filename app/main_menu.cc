@@ -78,7 +78,7 @@ int RunVelmora(ConsoleDevice& device) {
     MainMenu();
     ClearScreen();
     WriteScreen(std::string("Good bye") + kLineEnd, kGoodBye);
-    DrawScreen(kDrawGoodBye);
+    DrawLastScreen(kDrawGoodBye);
   } catch (const ProgramStop& stop) {
     return stop.exit_code;
   }

@@ -35,7 +35,7 @@ void BreakIfPending() {
 // left to hear of it.
 void FinalOut(std::string_view text) {
   ScreenWrite(screen, text);
-  (void)device->Show(screen);
+  (void)device->ShowLast(screen);
 }
 
 // Takes the keys that have arrived, without waiting, and draws the screen
@@ -112,6 +112,12 @@ void ConsoleOut(std::string_view text) {
 
 void DrawScreen(CheckPlace where) {
   if (ErrorNumber error = device->Show(screen); error != ErrorNumber::kNone) {
+    FailureStop(error, where);
+  }
+}
+
+void DrawLastScreen(CheckPlace where) {
+  if (ErrorNumber error = device->ShowLast(screen); error != ErrorNumber::kNone) {
     FailureStop(error, where);
   }
 }

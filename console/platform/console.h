@@ -91,6 +91,10 @@ void ConsoleIn(std::string& line);
 // Can stop the program.
 void DrawScreen(CheckPlace where);
 
+// The same for the last time, as the program ends, with the terminal given
+// back in the same write. Can stop the program.
+void DrawLastScreen(CheckPlace where);
+
 // Stops the program as the break key does, with the "^C" shown.
 [[noreturn]] void BreakStop();
 

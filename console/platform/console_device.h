@@ -53,6 +53,10 @@ class ConsoleDevice {
   // Returns kNone, or the error number of a failed write.
   virtual ErrorNumber Show(const ScreenModel& screen) = 0;
 
+  // The same for the last time, as the program ends: with it the screen is
+  // given back as it was taken, where there is something to give back.
+  virtual ErrorNumber ShowLast(const ScreenModel& screen) { return Show(screen); }
+
   // Adds the keys that have arrived to `keys`, as many as there is room
   // for. With `wait`, waits until one has, or until news came that the
   // screen may have to be shown again for. Returns false once the input has

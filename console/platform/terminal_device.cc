@@ -38,7 +38,6 @@ int64_t NowMs() {
 ErrorNumber TerminalDevice::Start() {
   if (ErrorNumber error = session_.Start(); error != ErrorNumber::kNone) return error;
   LearnWindowSize();
-  unsent_ = session_.TakeAutowrap();
   return ErrorNumber::kNone;
 }
 
@@ -61,11 +60,22 @@ void TerminalDevice::TakeEvents() {
   notice_shown_ = false;
 }
 
-ErrorNumber TerminalDevice::Show(const ScreenModel& screen) {
+// The first drawing turns autowrap off, with the terminal taken first so
+// that every way out turns it on again; the last turns it on again itself,
+// and a first that is the last takes nothing.
+ErrorNumber TerminalDevice::Draw(const ScreenModel& screen, bool last) {
+  std::string out;
+  if (!autowrap_taken_) {
+    if (ErrorNumber error = last ? ErrorNumber::kNone : session_.TakeTerminal();
+        error != ErrorNumber::kNone) {
+      return error;
+    }
+    if (!last) LearnWindowSize();  // a new size before the handlers came told no one
+    out = session_.TakeAutowrap();
+    autowrap_taken_ = true;
+  }
   TakeEvents();
   if (output_in_doubt_) front_.known = false;
-  std::string out = std::move(unsent_);
-  unsent_.clear();
   if (columns_ >= kScreenColumns && rows_ >= kShortWindowRows) {
     int first_row = FirstRowShown(screen, rows_);
     if (first_row != first_row_shown_) {
@@ -82,6 +92,7 @@ ErrorNumber TerminalDevice::Show(const ScreenModel& screen) {
     notice_shown_ = true;
   }
   for (; bells_rung_ < screen.bells; ++bells_rung_) out += '\a';
+  if (last) out += session_.GiveAutowrapBack();
   ErrorNumber error = out.empty() ? ErrorNumber::kNone : WriteAll(out);
   if (output_in_doubt_ && error == ErrorNumber::kNone) {
     output_in_doubt_ = false;  // a false alarm: no more watching
@@ -89,6 +100,10 @@ ErrorNumber TerminalDevice::Show(const ScreenModel& screen) {
   }
   return error_ != ErrorNumber::kNone ? std::exchange(error_, ErrorNumber::kNone) : error;
 }
+
+ErrorNumber TerminalDevice::Show(const ScreenModel& screen) { return Draw(screen, false); }
+
+ErrorNumber TerminalDevice::ShowLast(const ScreenModel& screen) { return Draw(screen, true); }
 
 // Keys typed meanwhile are taken by the look that follows, so the sleep
 // does not watch the keyboard: with the keys at an end, or more keys waiting
@@ -125,7 +140,7 @@ bool TerminalDevice::Pump(KeyQueue& keys, bool wait) {
     struct pollfd fds[2] = {{kInputFd, POLLIN, 0}, {kOutputFd, 0, 0}};
     int64_t start = NowMs();
     int ready = ppoll(fds, watch_output_ ? 2 : 1, timeout_ms < 0 ? nullptr : &timeout,
-                      &session_.wait_mask());
+                      session_.wait_mask());
     int poll_errno = errno;
     if (DecoderPending(decoder_)) {
       DecodeTimePassed(decoder_, static_cast<int>(NowMs() - start), decoded_);

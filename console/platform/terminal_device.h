@@ -22,10 +22,12 @@ class TerminalDevice : public ConsoleDevice {
 
   ErrorNumber Start() override;
   ErrorNumber Show(const ScreenModel& screen) override;
+  ErrorNumber ShowLast(const ScreenModel& screen) override;
   bool Pump(KeyQueue& keys, bool wait) override;
   void Pause(int ms) override;
 
  private:
+  ErrorNumber Draw(const ScreenModel& screen, bool last);
   void TakeEvents();
   void LearnWindowSize();
   // Moves decoded keys into `keys`, as many as fit.
@@ -33,9 +35,9 @@ class TerminalDevice : public ConsoleDevice {
 
   TerminalSession session_;
   TerminalPicture front_;
-  int first_row_shown_ = 1;    // the screen row on the window's top row
-  bool notice_shown_ = false;  // the window is too small and says so
-  std::string unsent_;         // set-up bytes that go out with the next drawing
+  int first_row_shown_ = 1;      // the screen row on the window's top row
+  bool notice_shown_ = false;    // the window is too small and says so
+  bool autowrap_taken_ = false;  // the first drawing turned it off
   unsigned bells_rung_ = 0;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;

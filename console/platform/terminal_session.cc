@@ -155,10 +155,8 @@ struct HandledSignal {
   bool news;  // blocked but while the program waits for keys
 };
 
-// SIGPIPE is ignored, so that a write to an output that is gone fails with
-// EPIPE and takes the failure stop like any failed write. The faults
-// (SEGV, BUS, ILL, FPE, ABRT) come from the program itself and are never
-// blocked.
+// The faults (SEGV, BUS, ILL, FPE, ABRT) come from the program itself and
+// are never blocked.
 const HandledSignal kHandled[] = {
     {SIGTERM, OnFatalSignal, false}, {SIGHUP, OnFatalSignal, false},
     {SIGQUIT, OnFatalSignal, false}, {SIGINT, OnFatalSignal, false},
@@ -167,7 +165,6 @@ const HandledSignal kHandled[] = {
     {SIGABRT, OnFatalSignal, false}, {SIGTSTP, OnStopSignal, true},
     {SIGTTIN, OnStopSignal, false},  {SIGTTOU, OnStopSignal, false},
     {SIGCONT, OnContinue, true},     {SIGWINCH, OnResize, true},
-    {SIGPIPE, SIG_IGN, false},
 };
 
 bool IsFault(int number) {
@@ -241,19 +238,34 @@ ErrorNumber CheckStandardDescriptors() {
 
 ErrorNumber TerminalSession::Start() {
   if (ErrorNumber error = CheckStandardDescriptors(); error != ErrorNumber::kNone) return error;
-  // The handlers come before raw mode, so that no way out misses it.
-  int error = InstallHandlers(wait_mask_);
+  // SIGPIPE is ignored, so that a write to an output that is gone fails
+  // with EPIPE and takes the failure stop like any failed write.
+  if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) return ErrorNumberOf(errno);
   bool keyboard = tcgetattr(kInputFd, &saved_modes) == 0;
   terminal_fd = keyboard ? kInputFd : isatty(kOutputFd) ? kOutputFd : -1;
-  if (keyboard && error == 0) error = EnterRawMode();
-  return ErrorNumberOf(error);
+  if (!keyboard) return ErrorNumber::kNone;  // nothing is changed before the first drawing
+  // The handlers come before raw mode, so that no way out misses it.
+  ErrorNumber error = TakeTerminal();
+  return error != ErrorNumber::kNone ? error : ErrorNumberOf(EnterRawMode());
 }
 
 TerminalSession::~TerminalSession() { UndoAll(); }
 
+ErrorNumber TerminalSession::TakeTerminal() {
+  if (handlers_installed_) return ErrorNumber::kNone;
+  if (int error = InstallHandlers(wait_mask_); error != 0) return ErrorNumberOf(error);
+  handlers_installed_ = true;
+  return ErrorNumber::kNone;
+}
+
 std::string TerminalSession::TakeAutowrap() {
   in_force[kAutowrapStep] = true;
   return kAutowrapOff;
+}
+
+std::string TerminalSession::GiveAutowrapBack() {
+  in_force[kAutowrapStep] = false;
+  return kAutowrapOn;
 }
 
 bool TerminalSession::HasNews() const { return resized || continued || redo_errno != 0; }

@@ -8,8 +8,11 @@
 // since signals are the process's.
 //
 // The signals that bring news for the screen (a new window size, a
-// continue, a stop from outside) are blocked except while the program
-// waits for keys (wait_mask()), so that the wait always wakes for them.
+// continue, a stop from outside) are blocked, once the terminal is taken,
+// except while the program waits for keys (wait_mask()), so that the wait
+// always wakes for them. With keys piped in, the terminal is taken only by
+// the first drawing, which changes it; until then no signal finds anything
+// to give back, and a run that draws once, as it ends, takes nothing.
 #ifndef VELMORA_CONSOLE_PLATFORM_TERMINAL_SESSION_H_
 #define VELMORA_CONSOLE_PLATFORM_TERMINAL_SESSION_H_
 
@@ -34,20 +37,31 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Takes the terminal: checks that standard input and output are open
-  // (103, and nothing made, when one is not) and keeps descriptor 2 taken,
-  // so that no file of the program gets 0, 1 or 2; installs the signal
-  // handlers and ignores SIGPIPE; then puts the keyboard in raw mode when
-  // standard input is a terminal. Returns kNone, or the error number of
-  // what failed.
+  // Starts: checks that standard input and output are open (103, and
+  // nothing made, when one is not) and keeps descriptor 2 taken, so that
+  // no file of the program gets 0, 1 or 2; ignores SIGPIPE; and when
+  // standard input is a terminal takes the terminal (TakeTerminal) and puts
+  // the keyboard in raw mode. Returns kNone, or the error number of what
+  // failed.
   ErrorNumber Start();
+
+  // Installs the signal handlers that give the terminal back, once: before
+  // raw mode, or before the first drawing changes the terminal. Until then
+  // a signal finds nothing to give back, and acts as it would. Returns
+  // kNone, or the error number of what failed.
+  ErrorNumber TakeTerminal();
 
   // The bytes that turn autowrap off, for the first drawing to send; from
   // then on autowrap comes back on every way out.
   std::string TakeAutowrap();
 
-  // The signal mask to wait for keys with.
-  const sigset_t& wait_mask() const { return wait_mask_; }
+  // The bytes that turn autowrap on again, for the last drawing to send;
+  // then no way out need send them.
+  std::string GiveAutowrapBack();
+
+  // The signal mask to wait for keys with; nullptr, the mask as it is,
+  // before the handlers are installed.
+  const sigset_t* wait_mask() const { return handlers_installed_ ? &wait_mask_ : nullptr; }
 
   // Whether a handler has news that TakeEvents would give.
   bool HasNews() const;
@@ -57,6 +71,7 @@ class TerminalSession {
 
  private:
   sigset_t wait_mask_{};
+  bool handlers_installed_ = false;
 };
 
 #endif  // VELMORA_CONSOLE_PLATFORM_TERMINAL_SESSION_H_
