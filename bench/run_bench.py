@@ -29,6 +29,7 @@ import time
 
 SEARCH_SIZES = (1000, 100000, 1000000)
 LIST_SIZES = (1000, 100000, 1000000)
+ANSWERED_SIZES = (1000, 100000)
 MEMORY_SIZES = (200000, 1000000)
 OUTPUTS = ("pipe", "pty")
 REPETITIONS = 3
@@ -139,8 +140,14 @@ class Running:
         os.close(writes_to)
 
     def type(self, keys):
-        """Pipes `keys` in, from a thread of their own: the pipe holds less."""
-        writer = threading.Thread(target=os.write, args=(self.keys, keys))
+        """Pipes `keys` in, from a thread of their own: the pipe holds less.
+        A program may end without reading them all."""
+        def write():
+            try:
+                os.write(self.keys, keys)
+            except BrokenPipeError:
+                pass
+        writer = threading.Thread(target=write)
         writer.start()
         return writer
 
@@ -208,6 +215,63 @@ def whole_list(build, sample, root):
             velmora, floor = per["velmora"] * 1e9, per["floor"] * 1e9
             print(f"{size:>9} records, {output:>4}: velmora {velmora:>6.0f} ns, floor {floor:>6.0f} ns,"
                   f" ratio {verdict(velmora / floor, LIST_GOALS[output])}")
+    print("  Keys piped in ahead are taken with no drawing of their own, so velmora draws the pages "
+          "in between only where it catches up with them. With each pause answered as its page comes, "
+          "every page drawn, the same round trip for both:")
+    for size in ANSWERED_SIZES:
+        folder = os.path.join(root, f"list-{size}")
+        pages = size // PAGE_ROWS
+        for output in OUTPUTS:
+            runs = {"velmora": ([f"{build}/velmora"], b"1", [b" "] * pages + [b" 0"]),
+                    "floor": ([f"{build}/bench/bench_list_floor"], b"", [b" "] * pages)}
+            per = alternated(runs, LIST_REPETITIONS,
+                             lambda name, run: answered_run(*run, folder, output) / size)
+            velmora, floor = per["velmora"] * 1e9, per["floor"] * 1e9
+            print(f"{size:>9} records, {output:>4}: velmora {velmora:>6.0f} ns, floor {floor:>6.0f} ns,"
+                  f" ratio {verdict(velmora / floor, LIST_GOALS[output])}")
+
+
+def process_state(pid):
+    with open(f"/proc/{pid}/stat") as source:
+        return source.read().rsplit(")", 1)[1].split()[0]
+
+
+def answered_run(command, first, answers, folder, output):
+    """The seconds from start to exit of `command`, given `first` and then,
+    each time it has drawn and sleeps waiting for a key, the next of
+    `answers` at once."""
+    if output == "pty":
+        screen, writes_to = pty.openpty()
+        fcntl.ioctl(writes_to, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    else:
+        screen, writes_to = os.pipe()
+    keys_read, keys = os.pipe()
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdin=keys_read, stdout=writes_to,
+                               stderr=subprocess.DEVNULL, cwd=folder)
+    os.close(keys_read)
+    os.close(writes_to)
+    os.write(keys, first)
+    answered, drawn = 0, False
+    while True:
+        if select.select([screen], [], [], 0)[0]:
+            try:
+                chunk = os.read(screen, 65536)
+            except OSError:  # a pty whose program has ended
+                chunk = b""
+            if not chunk:
+                break
+            drawn = True
+        elif drawn and answered < len(answers) and process_state(process.pid) == "S":
+            os.write(keys, answers[answered])
+            answered, drawn = answered + 1, False
+    code = process.wait()
+    elapsed = time.perf_counter() - start
+    os.close(keys)
+    os.close(screen)
+    if code != 0 or answered != len(answers):
+        raise RuntimeError(f"{command[0]} ended with {code} after {answered} answers")
+    return elapsed
 
 
 def peak_memory(build, sample, root):
