@@ -9,7 +9,7 @@
 #include "fuzz/reference_time.h"
 #include "fuzz/scripted_console.h"
 #include "fuzz/ticket_log_check.h"
-#include "screens/ticket_log.h"
+#include "trains/ticket_log.h"
 #include "trains/train_file.h"
 
 namespace {

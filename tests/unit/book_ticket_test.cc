@@ -8,7 +8,7 @@
 
 #include "console/platform/console.h"
 #include "console/platform/key_decoder.h"
-#include "screens/ticket_log.h"
+#include "trains/ticket_log.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
 #include "trains/train_file.h"
