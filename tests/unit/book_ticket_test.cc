@@ -8,9 +8,9 @@
 
 #include "console/platform/console.h"
 #include "console/platform/key_decoder.h"
-#include "trains/ticket_log.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
+#include "trains/ticket_log.h"
 #include "trains/train_file.h"
 
 namespace {
