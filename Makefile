@@ -67,11 +67,12 @@ faults: test-build
 
 # Many windows on one base for a minute: 32 copies of the release build at a
 # time with their keys piped in (tests/stress/); make test runs a short run.
-# Prints the operations a second and the longest wait for a lock.
+# Some copies are killed on the way, as windows closed by force. Prints the
+# operations a second and the longest wait for a lock.
 stress: build
 	@$(MAKE) --no-print-directory tools NEED="python3:python3 strace:strace"
 	python3 tests/stress/stress.py build/velmora --copies 32 --operations 40 --seconds 60 \
-	  --traced 2
+	  --traced 2 --kills 200
 
 test-build:
 	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc \
