@@ -122,6 +122,26 @@ TEST_F(BookTicketTest, LaterTicketsFollowAndAnEndMarkIsCut) {
   }
 }
 
+TEST_F(BookTicketTest, ALogThatTheLookForItMissedIsTidiedAsAnAppendTidiesIt) {
+  // The look fails (an I/O error, say), the create finds the name taken
+  // and opens the log: its end mark and a torn ticket go all the same.
+  WriteFile("kovra.txt", "old\r\n\x1a junk");
+  EXPECT_EQ(Run([] {
+              CreateTicketLog(kInTest);
+              CloseTicketLog(kInTest);
+            }),
+            kReturned);
+  EXPECT_EQ(ReadFile("kovra.txt"), "old\r\n");
+  const std::string whole = Ticket("N", "P", "7", "A", "00:00", "S");
+  WriteFile("kovra.txt", whole + "Name: A\r\nPass");
+  EXPECT_EQ(Run([] {
+              CreateTicketLog(kInTest);
+              CloseTicketLog(kInTest);
+            }),
+            kReturned);
+  EXPECT_EQ(ReadFile("kovra.txt"), whole);
+}
+
 TEST_F(BookTicketTest, StopOnThePersonalDataScreenLeavesNoPartOfTheTicket) {
   const std::string earlier = Ticket("E", "E", "7", "A", "00:00", "E");
   const char* typed[] = {"40000\r", "40000\rName", "40000\rName\r", "40000\rName\rPass\r",
