@@ -18,8 +18,10 @@ build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build -j $(JOBS)
 
+# The program's exit code is the recipe's, so that a failure stop fails the
+# make: make names the code ("Error 106") and itself exits with 2.
 run: build sample-base
-	@cd demo && ../build/velmora; code=$$?; [ $$code -eq 0 ] || echo "velmora ended with exit code $$code"
+	@cd demo && ../build/velmora
 
 # The sample trains in demo/kovra.dat, unless a base is there already.
 sample-base: build
