@@ -8,6 +8,13 @@
 # runs the unit tests alone, `make package` makes and checks the Debian
 # package.
 JOBS ?= $(shell nproc)
+# The time that dated files of a build take (the manual pages' dates, the
+# package's files): the last commit's unless it is set, so that two builds
+# of one commit give the same bytes.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
 CTEST := ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
 STAGE := tools/stage.sh build-test/stage-logs
 
