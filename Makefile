@@ -89,15 +89,15 @@ test-build:
 	  -DVELMORA_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 
-# The Debian package of the release build that make run uses,
-# build/velmora_VERSION_ARCH.deb, checked by package/check_package.sh.
-package: build
-	@$(MAKE) --no-print-directory tools \
-	  NEED="cpack:cmake gzip:gzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian \
+# The Debian packages, source and binary, built by dpkg-buildpackage in a
+# clean copy of the tree (tools/build_package.sh) into build/package/, and
+# checked (tests/package/check_package.sh).
+package:
+	@$(MAKE) --no-print-directory tools NEED="dpkg-buildpackage:dpkg-dev dh:debhelper \
+	  lintian:lintian tmux:tmux python3:python3 \
 	  /usr/lib/python3/dist-packages/debian/copyright.py:python3-debian"
-	rm -f build/velmora_*.deb
-	cmake --build build --target package
-	package/check_package.sh build/velmora_*.deb
+	tools/build_package.sh build/package $(JOBS)
+	tests/package/check_package.sh build/package/velmora_*.changes
 
 # The hardening of the release build's programs, read from their ELF files
 # (tests/release/), after the check's own cases.
