@@ -6,7 +6,11 @@
 # target, the check of the Debian package and the hardening of the
 # programs users run; a stage that fails shows what went wrong. `make unit`
 # runs the unit tests alone, `make package` makes and checks the Debian
-# package.
+# packages.
+#
+# The packages that each target needs are listed once, in tools/need.sh, by
+# the target's name: what is missing is installed where that can be done,
+# and otherwise named.
 JOBS ?= $(shell nproc)
 # The time that dated files of a build take (the manual pages' dates, the
 # package's files): the last commit's unless it is set, so that two builds
@@ -18,10 +22,10 @@ endif
 CTEST := ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
 STAGE := tools/stage.sh build-test/stage-logs
 
-.PHONY: run build sample-base test test-build unit lint faults stress package hardening tools
+.PHONY: run build sample-base test test-build unit lint faults stress package hardening
 
 build:
-	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
+	@tools/need.sh build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build -j $(JOBS)
 
@@ -35,10 +39,11 @@ sample-base: build
 	@mkdir -p demo
 	build/velmora-sample demo
 
+# What every stage needs is looked for first, so that what is missing is
+# installed, or named, all at once.
 test:
-	@$(STAGE) build $(MAKE) --no-print-directory tools test-build build \
-	  NEED="tmux:tmux python3:python3 /usr/sbin/sshd:openssh-server ssh:openssh-client \
-	  strace:strace"
+	@tools/need.sh test
+	@$(STAGE) build $(MAKE) --no-print-directory test-build build
 	@$(STAGE) lint $(MAKE) --no-print-directory lint
 	@$(STAGE) layers $(CTEST) -L layers
 	@$(STAGE) unit $(CTEST) -L unit
@@ -55,7 +60,7 @@ test:
 # not its own) are left out.
 LINT_FOLDERS := app console trains screens tools
 lint: test-build
-	@$(MAKE) --no-print-directory tools NEED="clang-format:clang-format clang-tidy:clang-tidy"
+	@tools/need.sh lint
 	find $(LINT_FOLDERS) tests fuzz bench -name '*.cc' -o -name '*.h' -o -name '*.c' | \
 	  xargs clang-format --dry-run -Werror
 	find $(LINT_FOLDERS) -name '*.cc' | xargs -P $(JOBS) -n 2 clang-tidy -p build-test --quiet \
@@ -70,7 +75,7 @@ unit: test-build
 # The built program under a fault in every call number of every kind of
 # file system call (tests/faults/); make test runs a sample of it.
 faults: test-build
-	@$(MAKE) --no-print-directory tools NEED="python3:python3"
+	@tools/need.sh faults
 	python3 tests/faults/test_fault_injection.py build-test/velmora \
 	  build-test/tests/faults/libvelmora_fault_shim.so --all
 
@@ -78,13 +83,12 @@ faults: test-build
 # time with their keys piped in (tests/stress/); make test runs a short run.
 # Prints the operations a second and the longest wait for a lock.
 stress: build
-	@$(MAKE) --no-print-directory tools NEED="python3:python3 strace:strace"
+	@tools/need.sh stress
 	python3 tests/stress/stress.py build/velmora --copies 32 --operations 40 --seconds 60 \
 	  --traced 2
 
 test-build:
-	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc \
-	  /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev"
+	@tools/need.sh build test-build
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON \
 	  -DVELMORA_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
@@ -93,22 +97,15 @@ test-build:
 # clean copy of the tree (tools/build_package.sh) into build/package/, and
 # checked (tests/package/check_package.sh).
 package:
-	@$(MAKE) --no-print-directory tools NEED="dpkg-buildpackage:dpkg-dev dh:debhelper \
-	  lintian:lintian tmux:tmux python3:python3 \
-	  /usr/lib/python3/dist-packages/debian/copyright.py:python3-debian"
+	@tools/need.sh package
 	tools/build_package.sh build/package $(JOBS)
 	tests/package/check_package.sh build/package/velmora_*.changes
 
 # The hardening of the release build's programs, read from their ELF files
 # (tests/release/), after the check's own cases.
 hardening: build
-	@$(MAKE) --no-print-directory tools NEED="python3:python3 gcc:gcc"
+	@tools/need.sh hardening
 	python3 tests/release/hardening_test.py build/velmora build/velmora-sample
-
-# NEED lists what:package pairs (tools/need.sh): what is missing is
-# installed where that can be done, and otherwise named.
-tools:
-	@tools/need.sh $(NEED)
 
 include bench/bench.mk
 include fuzz/fuzz.mk
