@@ -13,7 +13,7 @@ set -u
 # from /, or - for the package itself) and the targets that need it. make
 # test needs what each of its stages needs (TEST_STAGES).
 PACKAGES='
-cmake              cmake                                             build
+cmake              cmake                                             build package
 g++                g++                                               build
 make               make                                              build
 gcc                gcc                                               test-build hardening bench
@@ -21,13 +21,14 @@ libgtest-dev       /usr/include/gtest/gtest.h                        test-build
 libgmock-dev       /usr/include/gmock/gmock.h                        test-build
 clang-format       clang-format                                      lint
 clang-tidy         clang-tidy                                        lint
-python3            python3                                           e2e faults stress hardening bench
+python3            python3                                           e2e faults stress hardening package bench
 tmux               tmux                                              e2e package
 openssh-server     /usr/sbin/sshd                                    e2e
 openssh-client     ssh                                               e2e
 strace             strace                                            e2e faults stress bench
 clang              clang++                                           fuzz
 libclang-rt-14-dev -                                                 fuzz
+build-essential    -                                                 package
 dpkg-dev           dpkg-buildpackage                                 package
 debhelper          dh                                                package
 lintian            lintian                                           package
