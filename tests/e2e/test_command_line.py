@@ -2,7 +2,6 @@
 --version, and what velmora does with every other argument: nothing."""
 
 import os
-import shlex
 import subprocess
 
 import terminal
@@ -71,6 +70,17 @@ class CommandLineTest(terminal.TerminalTest):
                 self.assertEqual((done.returncode, done.stdout, done.stderr), (0, text(shown), ""))
                 self.assertEqual(os.listdir(self.folder), ["kovra.dat"])
                 self.assertEqual(self.read_file("kovra.dat"), b"")
+
+    def test_an_answer_that_cannot_be_written_ends_with_1(self):
+        sample = os.path.join(os.path.dirname(terminal.BINARY), "velmora-sample")
+        for program in (terminal.BINARY, sample):
+            for argument in ("--help", "--version"):
+                with self.subTest(program=os.path.basename(program), argument=argument), \
+                        open("/dev/full", "w") as full:
+                    done = subprocess.run([program, argument], cwd=self.folder, stdout=full,
+                                          stdin=subprocess.DEVNULL, check=False)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(os.listdir(self.folder), [])
 
     def test_velmora_help_in_a_terminal_leaves_its_modes_alone(self):
         for argument, shown in (("--help", USAGE), ("--version", version_lines("velmora"))):
