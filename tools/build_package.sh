@@ -12,6 +12,9 @@
 set -eu
 out=$1
 jobs=${2:-1}
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+  { echo "build_package.sh copies the files that git keeps: outside a clone, run" \
+      "dpkg-buildpackage -us -uc in the tree itself"; exit 1; }
 version=$(dpkg-parsechangelog -S Version)
 tree=$out/velmora-$version
 rm -rf "$out"
