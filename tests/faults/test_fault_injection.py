@@ -55,10 +55,10 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-import office  # noqa: E402
+import office_check  # noqa: E402
 import terminal  # noqa: E402
 from kovra import MOSCOW_TRAIN, TVER_TRAIN, ticket, train_record  # noqa: E402
-from office import CLEARED_SIDE_FILE, SIDE_FILE, cleared  # noqa: E402
+from office_check import CLEARED_SIDE_FILE, SIDE_FILE, cleared  # noqa: E402
 from steps import runtime_error  # noqa: E402
 
 SHIM = None  # the shim's path, from the command line
@@ -91,7 +91,7 @@ ENTRY_KEYS = ("2" + "55\rKazan\r820\r11:30\r6:15\r70\r12\r" + "y"
 BOOKING_KEYS = "4" + "7\r" + "Ivan Petrov\r4510 123456\r12A\r" + " 0"
 NEW_TICKET = ticket("Ivan Petrov", "4510 123456", 7, "Tver", "23:45", "12A")
 EARLIER_TICKET = ticket("Anna Smirnova", "4510 000001", 101, "Moskva", "22:30", "1")
-RECORD = office.RECORD
+RECORD = office_check.RECORD
 
 
 @dataclasses.dataclass
@@ -162,14 +162,14 @@ def look_at(work, exit_code, rows):
     modes = {name: os.lstat(os.path.join(work, name)).st_mode for name in os.listdir(work)}
     links = {name: os.readlink(os.path.join(work, name)) for name, mode in modes.items()
              if stat.S_ISLNK(mode)}
-    return Outcome(exit_code, rows, office.read_office(work), modes, links)
+    return Outcome(exit_code, rows, office_check.read_office(work), modes, links)
 
 
 def run_screen(root, screen, fault=None, trace=None):
     """Runs the program once in a fresh folder under `root`, then, where a
     base is left, the list without faults."""
     work = make_folder(root, screen)
-    environment = {"LD_PRELOAD": office.preload(terminal.BINARY, SHIM)}
+    environment = {"LD_PRELOAD": office_check.preload(terminal.BINARY, SHIM)}
     if fault:
         environment["VELMORA_FAULT"] = fault
     if trace:
@@ -182,9 +182,9 @@ def run_screen(root, screen, fault=None, trace=None):
     finally:
         term.close()
     if "kovra.dat" in outcome.files:
-        finished = office.run_piped(terminal.BINARY, work, FINISHING_KEYS)
+        finished = office_check.run_piped(terminal.BINARY, work, FINISHING_KEYS)
         assert finished == 0, f"the run after it ended with {finished}"
-        outcome.finished = office.read_office(work)
+        outcome.finished = office_check.read_office(work)
     return outcome
 
 
@@ -260,13 +260,13 @@ def fault_runs(calls, screen_number):
 COVERAGE = collections.Counter()  # (kind, fault): runs
 
 
-class FaultInjectionTest(terminal.TerminalTest, office.OfficeChecks):
+class FaultInjectionTest(terminal.TerminalTest, office_check.OfficeChecks):
 
     def assertFiles(self, screen, outcome):
         """What holds of the files right after the run, before the next one."""
         files = outcome.files
-        self.assertLessEqual(set(outcome.modes), set(office.FILES) | set(screen.links.values()),
-                             "another file")
+        allowed = set(office_check.FILES) | set(screen.links.values())
+        self.assertLessEqual(set(outcome.modes), allowed, "another file")
         self.assertEqual(outcome.links, screen.links, "a link changed")
         for name, mode in outcome.modes.items():
             if name not in screen.links:
@@ -317,7 +317,7 @@ class FaultInjectionTest(terminal.TerminalTest, office.OfficeChecks):
         screen = SCREENS[name]
         trace = os.path.join(self.root, "trace")
         reference = run_screen(self.root, screen, trace=trace)
-        calls = office.read_trace(trace)
+        calls = office_check.read_trace(trace)
         self.assertEnding(reference, 0)
         self.assertFiles(screen, reference)
         self.assertFinished(screen, reference)
@@ -490,7 +490,7 @@ LATER_FAULTS = [
 ]
 
 
-class ManyFaultsTest(terminal.TerminalTest, office.OfficeChecks):
+class ManyFaultsTest(terminal.TerminalTest, office_check.OfficeChecks):
     """Faults at more than one call, or at a call that only a failure
     makes, where the failure stop still comes and the next run finds the
     files whole; and file systems that refuse one kind of call every time
@@ -499,7 +499,7 @@ class ManyFaultsTest(terminal.TerminalTest, office.OfficeChecks):
     def trace_of(self, screen, fault=None):
         trace = os.path.join(self.root, f"trace-{len(os.listdir(self.root))}")
         self.assertEqual(run_screen(self.root, screen, fault=fault, trace=trace).exit_code, 0)
-        return office.read_trace(trace)
+        return office_check.read_trace(trace)
 
     def test_faults_then_the_next_run(self):
         for what, screen, faults, exit_code, left, next_keys, finished in LATER_FAULTS:
@@ -509,21 +509,21 @@ class ManyFaultsTest(terminal.TerminalTest, office.OfficeChecks):
                 term = self.launch_in(work, screen,
                                       faults(lambda fault=None: self.trace_of(screen, fault)))
                 self.assertEqual(term.exit_code(), exit_code)
-                files = office.read_office(work)
+                files = office_check.read_office(work)
                 self.assertEqual({name: files.get(name) for name in left}, left)
                 if next_keys is None:
                     self.assertEqual(files, screen.files(), "a file changed")
                     continue
-                self.assertEqual(office.run_piped(terminal.BINARY, work, next_keys), 0)
-                files = office.read_office(work)
+                self.assertEqual(office_check.run_piped(terminal.BINARY, work, next_keys), 0)
+                files = office_check.read_office(work)
                 self.assertEqual({name: files.get(name) for name in finished}, finished)
                 self.assertTrue(cleared(files.get(SIDE_FILE)), "the side file is not finished")
 
     def launch_in(self, work, screen, fault):
+        environment = {"LD_PRELOAD": office_check.preload(terminal.BINARY, SHIM),
+                       "VELMORA_FAULT": fault}
         term = terminal.Terminal(work, os.path.join(work, "..", "control"),
-                                 piped_keys=screen.keys.encode(),
-                                 environment={"LD_PRELOAD": office.preload(terminal.BINARY, SHIM),
-                                              "VELMORA_FAULT": fault})
+                                 piped_keys=screen.keys.encode(), environment=environment)
         self.addCleanup(term.close)
         return term
 

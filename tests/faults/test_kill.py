@@ -32,9 +32,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-import office  # noqa: E402
+import office_check  # noqa: E402
 from kovra import MOSCOW_TRAIN, TVER_TRAIN, ticket  # noqa: E402
-from office import CLEARED_SIDE_FILE, SIDE_FILE  # noqa: E402
+from office_check import CLEARED_SIDE_FILE, SIDE_FILE  # noqa: E402
 
 BINARY = None  # from the command line
 SHIM = None
@@ -81,7 +81,7 @@ CASES = {
 }
 
 
-class KillTest(unittest.TestCase, office.OfficeChecks):
+class KillTest(unittest.TestCase, office_check.OfficeChecks):
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="velmora-kill-")
@@ -91,26 +91,26 @@ class KillTest(unittest.TestCase, office.OfficeChecks):
         """Runs the booking on `files` in a folder of its own; gives its exit
         code and the folder."""
         folder = tempfile.mkdtemp(dir=self.root)
-        office.write_office(folder, files)
-        environment = {"LD_PRELOAD": office.preload(BINARY, SHIM)}
+        office_check.write_office(folder, files)
+        environment = {"LD_PRELOAD": office_check.preload(BINARY, SHIM)}
         if fault:
             environment["VELMORA_FAULT"] = fault
         if trace:
             environment["VELMORA_FAULT_TRACE"] = trace
-        return office.run_piped(BINARY, folder, BOOKING_KEYS, environment), folder
+        return office_check.run_piped(BINARY, folder, BOOKING_KEYS, environment), folder
 
     def calls_of(self, files):
         trace = os.path.join(tempfile.mkdtemp(dir=self.root), "trace")
         exit_code, _ = self.booking(files, trace=trace)
         self.assertEqual(exit_code, 0)
-        return office.read_trace(trace)
+        return office_check.read_trace(trace)
 
     def killed_then_next(self, files, number):
         """The booking killed at call `number`, then the next run: its exit
         code and the files it leaves."""
         killed, folder = self.booking(files, fault=f"call:{number}:kill")
         self.assertEqual(killed, KILLED, f"call {number} was not reached")
-        return office.run_piped(BINARY, folder, NEXT_KEYS), office.read_office(folder)
+        return office_check.run_piped(BINARY, folder, NEXT_KEYS), office_check.read_office(folder)
 
     def test_a_booking_killed_at_every_call(self):
         kills = 0
@@ -119,7 +119,7 @@ class KillTest(unittest.TestCase, office.OfficeChecks):
             if earlier_faults:
                 exit_code, folder = self.booking(start, fault=earlier_faults(self.calls_of(start)))
                 self.assertEqual(exit_code, KILLED, "the earlier booking was not killed")
-                files = office.read_office(folder)
+                files = office_check.read_office(folder)
                 self.assertNotEqual(files, start, "the earlier booking left nothing to finish")
             calls = self.calls_of(files)
             numbers = [number for number, call in enumerate(calls, start=1)

@@ -34,8 +34,8 @@ import sys
 import tempfile
 import unittest
 
-import office
-from office import CLEARED_SIDE_FILE, FILES, RECORD
+import office_check
+from office_check import CLEARED_SIDE_FILE, FILES, RECORD
 
 SECTOR = 512
 SAMPLE_EVERY = 3  # the states tried without --all: every third
@@ -70,8 +70,9 @@ ENTERED = (train(55, 12, b"Kazan"), train(56, 5, b"Omsk"))
 # Fields of a console line's length: the second booking's side file and
 # ticket pass a sector boundary.
 LONG = "x" * 120
-CUT_KEYS = ("2" + "55\rKazan\r100\r1:00\r8:00\r10\r12\r" + "y" + "56\rOmsk\r100\r1:00\r8:00\r10\r5\r"
-            + "n" + " " + f"4{BOOKED_NUMBER}\rCut\rPass\rSeat\r" + " "
+CUT_KEYS = ("2" + "55\rKazan\r100\r1:00\r8:00\r10\r12\r" + "y"
+            + "56\rOmsk\r100\r1:00\r8:00\r10\r5\r" + "n" + " "
+            + f"4{BOOKED_NUMBER}\rCut\rPass\rSeat\r" + " "
             + f"4{BOOKED_NUMBER}\r{LONG}\r{LONG}\r{LONG}\r" + " 0")
 # The list, with a key for each of its pauses, then a booking.
 LIST_PAUSES = (BASE_TRAINS + len(ENTERED)) // 18 + 1
@@ -119,7 +120,8 @@ def recorded_changes(trace, folder):
             name, result, args = call.group(1), int(call.group(3)), arguments(call.group(2))
             if name in ("openat", "unlink"):
                 # The name is the first string: openat's second argument.
-                path = os.path.basename(unescape(call.group(2).split(",")[name == "openat"]).decode())
+                named = unescape(call.group(2).split(",")[name == "openat"])
+                path = os.path.basename(named.decode())
                 if name == "openat":
                     positions[result] = 0
                 if path in FILES and name == "unlink":
@@ -270,8 +272,8 @@ def power_cut_states(starting, changes):
 def side_file(index, old, new, ticket_at, text):
     """The side file of a booking, byte by byte as trains/side_file.h has
     it, with its check sum (FNV-1a)."""
-    data = (b"VBK1" + struct.pack("<q", index) + old + new + struct.pack("<qI", ticket_at, len(text))
-            + text)
+    data = (b"VBK1" + struct.pack("<q", index) + old + new
+            + struct.pack("<qI", ticket_at, len(text)) + text)
     check = 2166136261
     for byte in data:
         check = (check ^ byte) * 16777619 % 2 ** 32
@@ -293,20 +295,20 @@ STARTS = {
     "a base without a log": ({"kovra.dat": STARTING_BASE}, b""),
     "a log that ends in a torn ticket, and a cleared side file": (
         {"kovra.dat": STARTING_BASE, "kovra.txt": EARLIER_LOG + TORN_TICKET,
-         office.SIDE_FILE: CLEARED_SIDE_FILE}, EARLIER_LOG),
+         office_check.SIDE_FILE: CLEARED_SIDE_FILE}, EARLIER_LOG),
     "a side file left hot before the count": (
         {"kovra.dat": STARTING_BASE, "kovra.txt": EARLIER_LOG + KILLED,
-         office.SIDE_FILE: HOT_SIDE_FILE}, EARLIER_LOG),
+         office_check.SIDE_FILE: HOT_SIDE_FILE}, EARLIER_LOG),
     "a side file left hot with its ticket torn": (
         {"kovra.dat": STARTING_BASE, "kovra.txt": EARLIER_LOG + KILLED[:100],
-         office.SIDE_FILE: HOT_SIDE_FILE}, EARLIER_LOG),
+         office_check.SIDE_FILE: HOT_SIDE_FILE}, EARLIER_LOG),
     "a side file left hot after the count": (
         {"kovra.dat": BOOKED_BEFORE, "kovra.txt": EARLIER_LOG + KILLED,
-         office.SIDE_FILE: HOT_SIDE_FILE}, EARLIER_LOG),
+         office_check.SIDE_FILE: HOT_SIDE_FILE}, EARLIER_LOG),
 }
 
 
-class PowerCutTest(unittest.TestCase, office.OfficeChecks):
+class PowerCutTest(unittest.TestCase, office_check.OfficeChecks):
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="velmora-power-cut-")
@@ -314,14 +316,14 @@ class PowerCutTest(unittest.TestCase, office.OfficeChecks):
 
     def folder_with(self, files):
         folder = os.path.realpath(tempfile.mkdtemp(dir=self.root))
-        office.write_office(folder, files)
+        office_check.write_office(folder, files)
         return folder
 
     def after_cut(self, files):
         """The list and a booking on the state `files`: the exit code and the
         files they leave."""
         folder = self.folder_with(files)
-        return office.run_piped(BINARY, folder, AFTER_KEYS), office.read_office(folder)
+        return office_check.run_piped(BINARY, folder, AFTER_KEYS), office_check.read_office(folder)
 
     def test_every_power_cut_state(self):
         modelled = 0
@@ -329,11 +331,12 @@ class PowerCutTest(unittest.TestCase, office.OfficeChecks):
             before = {"kovra.dat": STARTING_BASE, "kovra.txt": whole_log}
             trace = os.path.join(self.root, "trace")
             folder = self.folder_with(starting)
-            self.assertEqual(office.run_piped(BINARY, folder, CUT_KEYS, command=strace(trace)), 0)
+            cut_run = office_check.run_piped(BINARY, folder, CUT_KEYS, command=strace(trace))
+            self.assertEqual(cut_run, 0)
             changes = recorded_changes(trace, folder)
             kinds = {change[:2] for change in changes}
-            self.assertIn(("write", office.SIDE_FILE), kinds, "the bookings wrote no side file")
-            self.assertIn(("sync", office.SIDE_FILE), kinds)
+            self.assertIn(("write", office_check.SIDE_FILE), kinds, "no side file written")
+            self.assertIn(("sync", office_check.SIDE_FILE), kinds)
             states = list(power_cut_states(starting, changes))
             tried = states if EVERY_STATE else states[::SAMPLE_EVERY]
             with concurrent.futures.ThreadPoolExecutor(PARALLEL_RUNS) as pool:
