@@ -218,14 +218,11 @@ def probe_calls(calls, following):
     return probes
 
 
-def expected_exit(calls, index, fault, probes, following):
+def expected_exit(calls, index, fault, probes):
     """The exit code that a fault at calls[index] explains, SAME or
     NO_SIDE_FILE."""
     call = calls[index]
     if fault in ("eintr", "short", "einval", "held") or index in probes:
-        return SAME
-    # The link and its folder were only looked at: their close loses nothing.
-    if call.kind == "close" and index in following:
         return SAME
     if fault == "enolck":
         # No locks on that file system, as long as none was granted.
@@ -349,7 +346,7 @@ class FaultInjectionTest(terminal.TerminalTest, office_check.OfficeChecks):
             COVERAGE[kind, fault] += 1
             index = nth[kind][n - 1]
             with self.subTest(fault=f"{kind}:{n}:{fault}", call=calls[index]):
-                exit_code = expected_exit(calls, index, fault, probes, following)
+                exit_code = expected_exit(calls, index, fault, probes)
                 if exit_code in (SAME, NO_SIDE_FILE):
                     self.assertEnding(outcome, 0)
                     self.assertEqual(outcome.files,
