@@ -59,7 +59,7 @@ import office_check  # noqa: E402
 import terminal  # noqa: E402
 from kovra import MOSCOW_TRAIN, TVER_TRAIN, ticket, train_record  # noqa: E402
 from office_check import CLEARED_SIDE_FILE, SIDE_FILE, cleared  # noqa: E402
-from steps import runtime_error  # noqa: E402
+from steps import BOOKING_FIELDS, fill, runtime_error, start_booking  # noqa: E402
 
 SHIM = None  # the shim's path, from the command line
 EVERY_RUN = False  # --all
@@ -538,6 +538,27 @@ class ManyFaultsTest(terminal.TerminalTest, office_check.OfficeChecks):
                 self.assertEqual(outcome.exit_code, exit_code)
                 self.assertEqual(outcome.files, reference.files if exit_code == 0
                                  else screen.files())
+
+    def test_one_lock_refused_after_one_was_granted_sells_no_seat_twice(self):
+        # One window is at the "Personal data" screen of train 7; the other's
+        # hold on it meets one ENOLCK, as from a kernel out of lock memory,
+        # after the search's lock was granted: a failure, never a file
+        # system without locks on which it could book at once.
+        screen = SCREENS["a later booking"]
+        hold = nth_of(self.trace_of(screen), "fcntl", "kovra.dat") + 1  # after the search's
+        work = make_folder(self.root, screen)
+        first = terminal.Terminal(work, os.path.join(work, "..", "control-first"))
+        self.addCleanup(first.close)
+        first.wait_for("0. Exit", row=10)
+        start_booking(first, "7")
+        second = self.launch_in(work, screen, f"fcntl:{hold}:enolck")
+        second.wait_until(lambda rows: second.exit_code() is not None, "the second window's end")
+        self.assertEqual(second.exit_code(), 162)
+        fill(first, BOOKING_FIELDS, ["Anna", "1", "1"])
+        files = office_check.read_office(work)
+        self.assertEqual(files["kovra.dat"], MOSCOW_TRAIN + TVER_BOOKED)
+        self.assertEqual(files["kovra.txt"],
+                         EARLIER_TICKET + ticket("Anna", "1", 7, "Tver", "23:45", "1"))
 
     def test_a_file_system_that_cannot_sync_a_folder_or_has_no_locks_works(self):
         # Every folder sync refused as not supported; every lock, as on a file
