@@ -10,6 +10,10 @@ left, and another booking of the same train. After it:
 - the log is the old log and whole tickets only, the second booking's last;
 - every train's seats taken equal its whole tickets in the log, both ways;
 - the side file is cleared, or not there.
+A kill between any two calls tries the order of the commit (the booking's
+invariants 1 and 2 in trains/booking.h: the side file before the ticket,
+the ticket before the count) and its finishing (invariant 6: the second
+booking finishes nothing twice), against invariant 8.
 
 The bookings killed: a first one (no log, no side file), a first one after
 an earlier log, a later one (the side file of an earlier booking there,

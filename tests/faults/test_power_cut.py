@@ -18,7 +18,11 @@ torn record) and a booking of the same train. After that every record is
 whole, the trains entered are a first part of those typed, the log is the
 old log and whole tickets with the last booking's last, every train's seats
 taken equal its whole tickets in the log, both ways, and the side file is
-cleared or not there.
+cleared or not there. Where a kill leaves the page cache whole, a power cut
+leaves only what was synced: so this tries the booking's invariants 1, 2
+and 4 (trains/booking.h), that each write is on the disk before the next
+that relies on it, and 5, that nothing of an old torn ticket outlives the
+cut that made room for the next, against invariant 8.
 
 usage: test_power_cut.py VELMORA [--all] [unittest options]
 Without --all (make test) every third state of each run is tried; with --all
