@@ -25,7 +25,8 @@ void PutNumber(std::string& bytes, size_t at, uint64_t value, size_t size) {
 
 uint64_t GetNumber(std::string_view bytes, size_t at, size_t size) {
   uint64_t value = 0;
-  for (size_t i = 0; i < size; ++i) value |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+  for (size_t i = 0; i < size; ++i)
+    value |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
   return value;
 }
 
@@ -60,8 +61,7 @@ SideFileState DecodeSideFile(std::string_view bytes, SideFileBooking& booking) {
       bytes.substr(0, kSideFileMarkBytes) == std::string_view("\0\0\0\0", kSideFileMarkBytes)) {
     return SideFileState::kCleared;  // empty: made, and never written before a power cut
   }
-  if (bytes.size() < kSideFileHead ||
-      !std::equal(kMark.begin(), kMark.end(), bytes.begin())) {
+  if (bytes.size() < kSideFileHead || !std::equal(kMark.begin(), kMark.end(), bytes.begin())) {
     return SideFileState::kTorn;
   }
   uint64_t ticket_length = GetNumber(bytes, kTicketLengthAt, 4);

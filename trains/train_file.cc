@@ -39,7 +39,8 @@ void LetGoOfReadWindow() {
 
 // Before a record is read at the position: a shared lock on a window of
 // records from there on, unless one covers it already, and the length
-// learned under it, so that the end test and the reads see whole records.
+// learned under it, of whole records, so that the end test and the reads
+// see whole records only.
 // Can stop the program.
 void LockReadWindow(CheckPlace where) {
   int64_t start = TrainFile.file.position;
@@ -52,6 +53,7 @@ void LockReadWindow(CheckPlace where) {
   WaitForLock(TrainFile.file, window, LockKind::kShared, where);
   read_window = window;
   CheckResult(FileLearnLength(TrainFile.file), where);
+  TrainFile.file.length = WholeRecordsEnd(TrainFile.file.length);  // a torn last one is none
 }
 
 // Adds `record` after the last whole record of the base as it is now, over a
@@ -77,20 +79,23 @@ void AppendTrain(const TrainRecord& record, CheckPlace where) {
 }
 
 // A torn last record, which only a power cut during an entry or something
-// other than the program leaves, is cut back at the open, as the next entry
-// would write over it, so that no list or search stops at it. Only while no
-// entry goes on: one that does writes over it itself. Can stop the program.
+// other than the program leaves, is no record: the handle's length ends
+// before it, so that no list or search stops at it. The open cuts it back,
+// as the next entry would write over it, while no entry goes on; one that
+// does writes over it itself. Can stop the program.
 void CutTornRecord(CheckPlace where) {
   FileHandle& file = TrainFile.file;
   if (file.length % kRecordBytes == 0) return;
   ByteRange range = AppendRange(WholeRecordsEnd(file.length));
   bool taken = false;
   CheckResult(FileTryLock(file, range, LockKind::kExclusive, taken), where);
-  if (!taken) return;
-  CheckResult(FileLearnLength(file), where);
-  int64_t end = std::max(range.start, WholeRecordsEnd(file.length));
-  if (file.length > end) CheckResult(FileTruncate(file, end), where);
-  LetGoOfLock(file, range, where);
+  if (taken) {
+    CheckResult(FileLearnLength(file), where);
+    int64_t end = std::max(range.start, WholeRecordsEnd(file.length));
+    if (file.length > end) CheckResult(FileTruncate(file, end), where);
+    LetGoOfLock(file, range, where);
+  }
+  file.length = WholeRecordsEnd(file.length);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -146,52 +147,63 @@ namespace {
 // How many links one open follows at the most, as the kernel's own limit.
 constexpr int kMostLinks = 40;
 
-// Opens `name`, following a link in its place only where the folder's rule
-// lets it (FileOpen): a link is opened as itself first and its owner looked
-// at, and only then is what it names opened, so that the link that was
-// looked at is the one followed. Gives the descriptor, or -1 with errno.
-int OpenFollowingAllowedLinks(const std::string& name, int links_left) {
-  int fd = Retry([&] { return open(name.c_str(), kOpenFlags | O_NOFOLLOW); });
-  if (fd >= 0 || errno != ELOOP) return fd;
-  // A link, or a loop of links on the way to it.
+// What the link `name` names, relative to the folder the link stands in,
+// when the folder's rule lets it be followed (FileOpen): the link itself is
+// opened and its owner looked at, and what it names is read through that
+// open, so that the link looked at is the one followed. Gives 0 or the
+// errno: ELOOP where `name` is no link but a loop on the way to it, EACCES
+// for a colleague's link.
+int AllowedLinkTarget(const std::string& name, std::string& target) {
   int link = Retry([&] { return open(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
-  if (link < 0) return -1;
-  struct stat link_info;
-  struct stat folder_info;
+  if (link < 0) return errno;
+  struct stat link_info {};
+  struct stat folder_info {};
   int folder = -1;
   int error = Retry([&] { return fstatat(link, "", &link_info, AT_EMPTY_PATH); }) == 0 ? 0 : errno;
-  if (error == 0 && !S_ISLNK(link_info.st_mode)) error = ELOOP;  // a loop on the way
-  if (error == 0 && links_left == 0) error = ELOOP;
+  if (error == 0 && !S_ISLNK(link_info.st_mode)) error = ELOOP;
   if (error == 0) error = OpenFolderOf(name, folder, folder_info);
   if (error == 0 && SharedFolder(folder_info) && link_info.st_uid != geteuid() &&
       link_info.st_uid != folder_info.st_uid) {
-    error = EACCES;  // a colleague's link
+    error = EACCES;
   }
-  std::string target(PATH_MAX, '\0');
-  ssize_t length = 0;
+  target.assign(PATH_MAX, '\0');
   if (error == 0) {
-    length = Retry([&] { return readlinkat(link, "", target.data(), target.size()); });
+    ssize_t length = Retry([&] { return readlinkat(link, "", target.data(), target.size()); });
     if (length < 0) error = errno;
     if (length == static_cast<ssize_t>(target.size())) error = ENAMETOOLONG;
+    if (error == 0) target.resize(static_cast<size_t>(length));
   }
   if (folder >= 0) CloseDescriptor(folder);
   CloseDescriptor(link);
-  if (error != 0) {
-    errno = error;
-    return -1;
-  }
-  target.resize(static_cast<size_t>(length));
   // A relative link names a file from the folder the link stands in.
-  if (!target.empty() && target.front() != '/' && name.find('/') != std::string::npos) {
+  if (error == 0 && !target.empty() && target.front() != '/' &&
+      name.find('/') != std::string::npos) {
     target = FolderOf(name) + "/" + target;
   }
-  return OpenFollowingAllowedLinks(target, links_left - 1);
+  return error;
+}
+
+// Opens `name`, following a link in its place only where the folder's rule
+// lets it (FileOpen), and as many links after it as the kernel would. Gives
+// the descriptor, or -1 with errno.
+int OpenFollowingAllowedLinks(std::string name) {
+  for (int links = 0;; ++links) {
+    int fd = Retry([&] { return open(name.c_str(), kOpenFlags | O_NOFOLLOW); });
+    if (fd >= 0 || errno != ELOOP) return fd;
+    std::string target;
+    int error = links == kMostLinks ? ELOOP : AllowedLinkTarget(name, target);
+    if (error != 0) {
+      errno = error;
+      return -1;
+    }
+    name = std::move(target);
+  }
 }
 
 }  // namespace
 
 ErrorNumber FileOpen(FileHandle& file, const std::string& name) {
-  int fd = OpenFollowingAllowedLinks(name, kMostLinks);
+  int fd = OpenFollowingAllowedLinks(name);
   if (fd < 0) return OpenErrorNumber(errno);
   struct stat info;
   int error = Retry([&] { return fstat(fd, &info); }) == 0 ? 0 : errno;
@@ -213,7 +225,7 @@ namespace {
 ErrorNumber CreateNamed(FileHandle& file, const std::string& name, bool& taken) {
   taken = false;
   int folder = -1;
-  struct stat folder_info;
+  struct stat folder_info {};
   if (int error = OpenFolderOf(name, folder, folder_info); error != 0) {
     return error == ENOENT ? ErrorNumber::kPathNotFound : ErrorNumberOf(error);
   }
@@ -385,8 +397,7 @@ ErrorNumber FileReadAt(FileHandle& file, int64_t offset, void* data, size_t size
 
 ErrorNumber FileCutSynced(FileHandle& file, int64_t length) {
   if (ErrorNumber error = FileTruncate(file, length); error != ErrorNumber::kNone) return error;
-  return Retry([&] { return fdatasync(file.fd); }) == 0 ? ErrorNumber::kNone
-                                                         : ErrorNumberOf(errno);
+  return Retry([&] { return fdatasync(file.fd); }) == 0 ? ErrorNumber::kNone : ErrorNumberOf(errno);
 }
 
 ErrorNumber FileRemove(const std::string& name) {

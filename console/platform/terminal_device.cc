@@ -76,7 +76,7 @@ ErrorNumber TerminalDevice::Show(const ScreenModel& screen) {
                                 : RenderDiff(front_, WindowView(screen, first_row));
   } else if (!notice_shown_) {
     // The screen is kept, not drawn, until the window is large enough again.
-    std::string notice = "Please make this window at least 80 columns wide and 25 rows high.";
+    std::string notice = "Please make this window at least 80 columns wide and 24 rows high.";
     notice.resize(std::min(notice.size(), static_cast<size_t>(columns_)));
     out += "\x1b[H\x1b[2J" + notice;  // cursor home, erase display, then the notice
     notice_shown_ = true;

@@ -123,8 +123,8 @@ TEST_F(BookingTest, TheNextOpenFinishesWhatAKillOrAPowerCutLeft) {
   } cases[] = {
       // Invariants 1 and 2: the ticket is the booking; without it, nothing.
       {"cut before the ticket", side_file_, Record(256), earlier_, Record(256), earlier_},
-      {"cut in the ticket", side_file_, Record(256), earlier_ + ticket_.substr(0, 50),
-       Record(256), earlier_},
+      {"cut in the ticket", side_file_, Record(256), earlier_ + ticket_.substr(0, 50), Record(256),
+       earlier_},
       {"a ticket torn at a sector", side_file_, Record(256), earlier_ + sector_torn, Record(256),
        earlier_},
       {"the ticket whole, the count not written", side_file_, Record(256), earlier_ + ticket_,
@@ -139,17 +139,17 @@ TEST_F(BookingTest, TheNextOpenFinishesWhatAKillOrAPowerCutLeft) {
       {"booked again since", side_file_, Record(254), earlier_ + ticket_, Record(254),
        earlier_ + ticket_},
       // Invariant 5: the ticket must be the log's last.
-      {"something after the ticket", side_file_, Record(256), earlier_ + ticket_ + "x",
-       Record(256), earlier_ + ticket_ + "x"},
+      {"something after the ticket", side_file_, Record(256), earlier_ + ticket_ + "x", Record(256),
+       earlier_ + ticket_ + "x"},
       {"the log gone", side_file_, Record(256), "", Record(256), ""},
       // Torn, cleared or of another release: no booking began.
       {"the side file torn", torn_side_file, Record(256), earlier_, Record(256), earlier_},
       {"its sum wrong", bad_sum, Record(511), earlier_, Record(511), earlier_},
       {"the side file empty", "", Record(256), earlier_, Record(256), earlier_},
-      {"the side file cleared", kCleared + side_file_.substr(4), Record(256), earlier_,
-       Record(256), earlier_},
-      {"a side file of the release before", EarlierSideFile(Record(256), Record(255)),
-       Record(256), earlier_, Record(256), earlier_},
+      {"the side file cleared", kCleared + side_file_.substr(4), Record(256), earlier_, Record(256),
+       earlier_},
+      {"a side file of the release before", EarlierSideFile(Record(256), Record(255)), Record(256),
+       earlier_, Record(256), earlier_},
   };
   for (const auto& c : cases) {
     WriteFile("kovra.dat", BaseWith(c.record));
@@ -177,20 +177,20 @@ TEST_F(BookingTest, ASideFileAskingForMoreThanABookingIsNeverGonePast) {
     const char* what;
     std::string side_file;
   } cases[] = {
-      {"another train in record 0", SideFile(0, record0, Records({MakeTrain(666, "Elsewhere", 1,
-                                                                             {0, 0}, {0, 0},
-                                                                             {0, 0}, 1, 9999)}),
-                                             earlier_.size(), ticket_)},
+      {"another train in record 0",
+       SideFile(0, record0,
+                Records({MakeTrain(666, "Elsewhere", 1, {0, 0}, {0, 0}, {0, 0}, 1, 9999)}),
+                earlier_.size(), ticket_)},
       {"a count raised", SideFile(1, Record(256), Record(257), earlier_.size(), ticket_)},
       {"a count lowered by two", SideFile(1, Record(256), Record(254), earlier_.size(), ticket_)},
       {"below no seat", SideFile(1, Record(0), Record(65535), earlier_.size(), ticket_)},
-      {"a record that is not there", SideFile(1, Record(256, 55), Record(255, 55), earlier_.size(),
-                                              Ticket("Ann", 55))},
+      {"a record that is not there",
+       SideFile(1, Record(256, 55), Record(255, 55), earlier_.size(), Ticket("Ann", 55))},
       {"past the base", SideFile(3, Record(256), Record(255), earlier_.size(), ticket_)},
-      {"past any base", SideFile(uint64_t{1} << 60, Record(256), Record(255), earlier_.size(),
-                                 ticket_)},
-      {"a ticket of another train", SideFile(1, Record(256), Record(255), earlier_.size(),
-                                             Ticket("Ann", 7))},
+      {"past any base",
+       SideFile(uint64_t{1} << 60, Record(256), Record(255), earlier_.size(), ticket_)},
+      {"a ticket of another train",
+       SideFile(1, Record(256), Record(255), earlier_.size(), Ticket("Ann", 7))},
       {"no ticket at all", SideFile(1, Record(256), Record(255), earlier_.size(), "")},
   };
   for (const auto& c : cases) {

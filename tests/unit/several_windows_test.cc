@@ -13,12 +13,12 @@
 #include "screens/add_records.h"
 #include "screens/book_ticket.h"
 #include "screens/show_details.h"
-#include "trains/ticket_log.h"
 #include "screens/view_base.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
-#include "trains/train_file.h"
 #include "trains/office_files.h"
+#include "trains/ticket_log.h"
+#include "trains/train_file.h"
 
 namespace {
 

@@ -89,6 +89,18 @@ TEST_F(TrainFileTest, AnOpenCutsATornLastRecordBackUnlessAnEntryWritesIt) {
   EXPECT_EQ(Run([&] { index = FindTrain(2); }), kReturned);
   EXPECT_EQ(index, 1);
   EXPECT_EQ(ReadFile("kovra.dat"), two);
+  // Another window reading there: the cut waits for a later open, and the
+  // scan ends before the torn record all the same.
+  WriteFile("kovra.dat", two.substr(0, 60));
+  FileHandle reader;
+  ASSERT_EQ(FileOpen(reader, "kovra.dat"), ErrorNumber::kNone);
+  ASSERT_EQ(FileTryLock(reader, RecordsRange(0, 128), LockKind::kShared, taken),
+            ErrorNumber::kNone);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(Run([&] { index = FindTrain(2); }), kReturned);
+  EXPECT_EQ(index, kNoTrain);
+  EXPECT_EQ(ReadFile("kovra.dat"), two.substr(0, 60));
+  ASSERT_EQ(FileClose(reader), ErrorNumber::kNone);
 }
 
 TEST_F(TrainFileTest, EntryAtTheEndWritesOverAShortRecord) {
