@@ -2,7 +2,8 @@
 // LD_PRELOAD into the built program. It fails one call: the Nth of one kind.
 //
 //   VELMORA_FAULT=KIND:N:FAULT[,KIND:N:FAULT...]
-//     KIND   open read write lseek fstat fdatasync fsync ftruncate close
+//     KIND   open read write lseek fstat (a look at an open file, which the
+//            program makes with statx) fdatasync fsync ftruncate close
 //            fcntl (the locks) unlink
 //     N      which call of that kind, counted from 1; 0 for every one
 //     FAULT  eio, enospc, eintr or enolck: the call fails with that errno,
@@ -84,7 +85,7 @@ DEFINE_REAL(int, open, const char*, int, ...)
 DEFINE_REAL(ssize_t, read, int, void*, size_t)
 DEFINE_REAL(ssize_t, write, int, const void*, size_t)
 DEFINE_REAL(off_t, lseek, int, off_t, int)
-DEFINE_REAL(int, fstat, int, struct stat*)
+DEFINE_REAL(int, statx, int, const char*, int, unsigned, struct statx*)
 DEFINE_REAL(int, fdatasync, int)
 DEFINE_REAL(int, fsync, int)
 DEFINE_REAL(int, ftruncate, int, off_t)
@@ -211,9 +212,13 @@ off_t lseek(int fd, off_t offset, int whence) {
   return REAL(lseek)(fd, offset, whence);
 }
 
-int fstat(int fd, struct stat* info) {
-  if (Opened(fd) && Meet(FSTAT, NameOf(fd), "") == FAIL) return Fail(shim.error);
-  return REAL(fstat)(fd, info);
+// A look at an open file (an empty name) counts; one by name is no file
+// service of an open file.
+int statx(int fd, const char* name, int flags, unsigned mask, struct statx* info) {
+  if (name[0] == '\0' && Opened(fd) && Meet(FSTAT, NameOf(fd), "") == FAIL) {
+    return Fail(shim.error);
+  }
+  return REAL(statx)(fd, name, flags, mask, info);
 }
 
 int fdatasync(int fd) {
