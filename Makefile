@@ -73,11 +73,14 @@ unit: test-build
 	$(CTEST) -L unit
 
 # The built program under a fault in every call number of every kind of
-# file system call (tests/faults/); make test runs a sample of it.
+# file system call, a booking killed at every call, and every power cut
+# state modelled (tests/faults/); make test runs a sample of each.
+FAULT_SHIM := build-test/tests/faults/libvelmora_fault_shim.so
 faults: test-build
 	@tools/need.sh faults
-	python3 tests/faults/test_fault_injection.py build-test/velmora \
-	  build-test/tests/faults/libvelmora_fault_shim.so --all
+	python3 tests/faults/test_fault_injection.py build-test/velmora $(FAULT_SHIM) --all
+	python3 tests/faults/test_kill.py build-test/velmora $(FAULT_SHIM) --all
+	python3 tests/faults/test_power_cut.py build-test/velmora --all
 
 # Many windows on one base for a minute: 32 copies of the release build at a
 # time with their keys piped in (tests/stress/); make test runs a short run.

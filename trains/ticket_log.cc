@@ -65,6 +65,6 @@ int64_t TidyLogEnd(FileHandle& log, bool cut_end_mark, CheckPlace where) {
     text = text.substr(0, std::min(text.size(), text.find(kEndMark, marks_from)));
   }
   int64_t end = start + static_cast<int64_t>(TornTicketStart(text, start == 0));
-  if (end < log.length) CheckResult(FileTruncate(log, end), where);
+  if (end < log.length) CheckResult(FileCutSynced(log, end), where);
   return end;
 }

@@ -36,8 +36,11 @@ void CreateTicketLog(CheckPlace where);
 void CloseTicketLog(CheckPlace where);
 
 // With the log's lock held: cuts a torn ticket off the end of `log`, and
-// with `cut_end_mark` first an end-of-file mark among its last 128 bytes.
-// Gives where the log ends then. Can stop the program.
+// with `cut_end_mark` first an end-of-file mark among its last 128 bytes,
+// and has the cut on the disk: a side file that names the end as the next
+// ticket's place must never meet the cut-off bytes behind that ticket after
+// a power cut (invariant 5). Gives where the log ends then. Can stop the
+// program.
 int64_t TidyLogEnd(FileHandle& log, bool cut_end_mark, CheckPlace where);
 
 #endif  // VELMORA_TRAINS_TICKET_LOG_H_

@@ -185,8 +185,9 @@ int AllowedLinkTarget(const std::string& name, std::string& target) {
     if (length == static_cast<ssize_t>(target.size())) error = ENAMETOOLONG;
     if (error == 0) target.resize(static_cast<size_t>(length));
   }
-  if (folder >= 0) CloseDescriptor(folder);
-  CloseDescriptor(link);
+  int folder_close_error = folder >= 0 ? CloseDescriptor(folder) : 0;
+  int link_close_error = CloseDescriptor(link);
+  if (error == 0) error = folder_close_error != 0 ? folder_close_error : link_close_error;
   // A relative link names a file from the folder the link stands in.
   if (error == 0 && !target.empty() && target.front() != '/' &&
       name.find('/') != std::string::npos) {
