@@ -7,4 +7,5 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	python3 bench/run_bench.py build-bench
+	python3 bench/booking_bench.py build-bench
 	python3 bench/bind_now.py build-bench

@@ -40,8 +40,9 @@ KEY_ANSWER_GOAL = 1.1
 PEAK_MEMORY_GOAL = 1.35
 
 
-def verdict(ratio, goal):
-    return f"{ratio:5.2f}  {'met' if ratio <= goal else 'MISSED'} (goal {goal})"
+def verdict(ratio, goal, at_least=False):
+    met = ratio >= goal if at_least else ratio <= goal
+    return f"{ratio:5.2f}  {'met' if met else 'MISSED'} (goal {'at least ' if at_least else ''}{goal})"
 
 
 def base_scan(build):
@@ -94,20 +95,23 @@ def make_base(sample, folder, records):
         out.write(whole[:records * RECORD_SIZE])
 
 
-class OnTerminal:
-    """`program` run in `folder` with keys piped in and its output on an
-    80x25 pty, read as it comes."""
+class PipedKeys:
+    """`command` run in `folder` with keys piped in and its output read as it
+    comes, on an 80x25 pty, or with `on_pipe` on a pipe."""
 
-    def __init__(self, program, folder):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        # The terminal's side read at once, by a program that only copies.
+    def __init__(self, command, folder, on_pipe=False, env=None):
+        if on_pipe:
+            self.master, slave = os.pipe()
+        else:
+            self.master, slave = pty.openpty()
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        # The screen's side read at once, by a program that only copies.
         self.reader = subprocess.Popen(["cat"], stdin=self.master, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         read_end, self.keys = os.pipe()
         self.start = time.perf_counter()
-        self.process = subprocess.Popen([program], stdin=read_end, stdout=slave,
-                                        stderr=subprocess.DEVNULL, cwd=folder)
+        self.process = subprocess.Popen(command, stdin=read_end, stdout=slave,
+                                        stderr=subprocess.DEVNULL, cwd=folder, env=env)
         os.close(read_end)
         os.close(slave)
 
@@ -119,12 +123,7 @@ class OnTerminal:
 
     def wait_for_key(self):
         """Waits until the program has sat waiting for a key for 0.1 s."""
-        quiet = 0
-        while quiet < 5:
-            with open(f"/proc/{self.process.pid}/stat") as source:
-                state = source.read().rsplit(")", 1)[1].split()[0]
-            quiet = quiet + 1 if state == "S" else 0
-            time.sleep(0.02)
+        wait_for_keys([self])
 
     def peak_kib(self):
         with open(f"/proc/{self.process.pid}/status") as source:
@@ -143,9 +142,22 @@ class OnTerminal:
         return elapsed
 
 
-def run_on_terminal(program, folder, keys):
-    """The seconds from start to exit of `program` with `keys` piped in."""
-    run = OnTerminal(program, folder)
+def wait_for_keys(runs):
+    """Waits until each of `runs` (PipedKeys) has sat waiting for a key for
+    0.1 s."""
+    quiet = 0
+    while quiet < 5:
+        states = []
+        for run in runs:
+            with open(f"/proc/{run.process.pid}/stat") as source:
+                states.append(source.read().rsplit(")", 1)[1].split()[0])
+        quiet = quiet + 1 if all(state == "S" for state in states) else 0
+        time.sleep(0.02)
+
+
+def run_piped(command, folder, keys, on_pipe=False, env=None):
+    """The seconds from start to exit of `command` with `keys` piped in."""
+    run = PipedKeys(command, folder, on_pipe, env)
     writer = run.type(keys)
     writer.join()
     return run.end()
@@ -165,7 +177,7 @@ def list_on_terminal(build, sample, root):
                 "floor": (f"{build}/bench/bench_list_floor", b" " * pages)}
         for _ in range(LIST_REPETITIONS):  # alternated, so both see the same machine
             for name, (program, keys) in runs.items():
-                times[size][name].append(run_on_terminal(program, folder, keys) / size)
+                times[size][name].append(run_piped([program], folder, keys) / size)
     print(f"\nThe list on the terminal, keys piped in, median of {LIST_REPETITIONS}: time per record "
           "against a C program that reads the same records and writes the same rows, a page in "
           "one write (floor):")
@@ -176,13 +188,13 @@ def list_on_terminal(build, sample, root):
     largest = BASE_SIZES[-1]
     peaks = {"velmora": [], "floor": []}
     for _ in range(REPETITIONS):
-        listed = OnTerminal(f"{build}/velmora", os.path.join(root, f"list-{largest}"))
+        listed = PipedKeys([f"{build}/velmora"], os.path.join(root, f"list-{largest}"))
         listed.type(b"1" + b" " * (largest // PAGE_ROWS + 1)).join()
         listed.wait_for_key()
         peaks["velmora"].append(listed.peak_kib())
         listed.type(b"0").join()
         listed.end()
-        waiting = OnTerminal(f"{build}/bench/bench_wait_floor", root)
+        waiting = PipedKeys([f"{build}/bench/bench_wait_floor"], root)
         waiting.wait_for_key()
         peaks["floor"].append(waiting.peak_kib())
         waiting.type(b" ").join()

@@ -57,9 +57,9 @@ void CloseSideFile(SideFile& side, CheckPlace where) {
   if (side.file.fd >= 0) CheckResult(FileClose(side.file), where);
 }
 
-// What the side file holds now. Can stop the program.
+// What the side file holds, read up to the length its open learned: it is
+// read only right after it is opened. Can stop the program.
 SideFileState ReadSideFile(SideFile& side, SideFileBooking& booking, CheckPlace where) {
-  CheckResult(FileLearnLength(side.file), where);
   std::string bytes(std::min<size_t>(kMostSideFileBytes, static_cast<size_t>(side.file.length)),
                     '\0');
   CheckResult(FileReadAt(side.file, 0, bytes.data(), bytes.size()), where);

@@ -30,6 +30,18 @@ auto Retry(Call call) {
   return result;
 }
 
+// What the file services look at of an open file `fd` (an O_PATH one too):
+// its type, permissions, owner and length, never its times. On a kernel
+// with multigrain timestamps (Linux 6.13 on), a look at a file's times makes
+// its next change take a fine-grained time, and from then on every change to
+// any file changes the times, so that fdatasync writes the inode along with
+// the data: one more write to the disk for each seat count and side file
+// synced. Gives 0 or the errno.
+int LookAt(int fd, struct statx& info) {
+  constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE;
+  return Retry([&] { return statx(fd, "", AT_EMPTY_PATH, kWanted, &info); }) == 0 ? 0 : errno;
+}
+
 // Gives 0, or the errno of a close that failed. An interrupted close has
 // released the descriptor all the same and is never made again: the repeat
 // could close a file opened since.
@@ -43,12 +55,12 @@ std::string FolderOf(const std::string& name) {
 
 // The folder that holds `name`, open for reading, and what it is: gives 0
 // or the errno. `fd` is -1 unless it is open.
-int OpenFolderOf(const std::string& name, int& fd, struct stat& info) {
+int OpenFolderOf(const std::string& name, int& fd, struct statx& info) {
   std::string folder = FolderOf(name);
   fd = Retry([&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return errno;
-  if (Retry([&] { return fstat(fd, &info); }) == 0) return 0;
-  int error = errno;
+  int error = LookAt(fd, info);
+  if (error == 0) return 0;
   CloseDescriptor(fd);
   fd = -1;
   return error;
@@ -56,8 +68,8 @@ int OpenFolderOf(const std::string& name, int& fd, struct stat& info) {
 
 // Others than this user may write to the folder: its group or everyone, or
 // its owner when that is someone else.
-bool SharedFolder(const struct stat& folder) {
-  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || folder.st_uid != geteuid();
+bool SharedFolder(const struct statx& folder) {
+  return (folder.stx_mode & (S_IWGRP | S_IWOTH)) != 0 || folder.stx_uid != geteuid();
 }
 
 // Syncs the open folder `fd`, so that a name just made in it is on the
@@ -122,12 +134,12 @@ ErrorNumber NotOpenedItself(const std::string& name, int error, NameHolds& holds
 // write the new file `fd` too, as git's shared repositories do: one
 // cashier's umask must not lock the others of the office out of a base.
 // Gives 0 or the errno.
-int ShareWithGroup(int fd, const struct stat& folder) {
-  if ((folder.st_mode & S_IWGRP) == 0) return 0;
-  struct stat info;
-  if (Retry([&] { return fstat(fd, &info); }) != 0) return errno;
-  mode_t wanted = (info.st_mode & 07777) | S_IRGRP | S_IWGRP;
-  if (wanted == (info.st_mode & 07777)) return 0;
+int ShareWithGroup(int fd, const struct statx& folder) {
+  if ((folder.stx_mode & S_IWGRP) == 0) return 0;
+  struct statx info {};
+  if (int error = LookAt(fd, info); error != 0) return error;
+  mode_t wanted = (info.stx_mode & 07777) | S_IRGRP | S_IWGRP;
+  if (wanted == (info.stx_mode & 07777)) return 0;
   return Retry([&] { return fchmod(fd, wanted); }) == 0 ? 0 : errno;
 }
 
@@ -156,14 +168,14 @@ constexpr int kMostLinks = 40;
 int AllowedLinkTarget(const std::string& name, std::string& target) {
   int link = Retry([&] { return open(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
   if (link < 0) return errno;
-  struct stat link_info {};
-  struct stat folder_info {};
+  struct statx link_info {};
+  struct statx folder_info {};
   int folder = -1;
-  int error = Retry([&] { return fstatat(link, "", &link_info, AT_EMPTY_PATH); }) == 0 ? 0 : errno;
-  if (error == 0 && !S_ISLNK(link_info.st_mode)) error = ELOOP;
+  int error = LookAt(link, link_info);
+  if (error == 0 && !S_ISLNK(link_info.stx_mode)) error = ELOOP;
   if (error == 0) error = OpenFolderOf(name, folder, folder_info);
-  if (error == 0 && SharedFolder(folder_info) && link_info.st_uid != geteuid() &&
-      link_info.st_uid != folder_info.st_uid) {
+  if (error == 0 && SharedFolder(folder_info) && link_info.stx_uid != geteuid() &&
+      link_info.stx_uid != folder_info.stx_uid) {
     error = EACCES;
   }
   target.assign(PATH_MAX, '\0');
@@ -206,16 +218,16 @@ int OpenFollowingAllowedLinks(std::string name) {
 ErrorNumber FileOpen(FileHandle& file, const std::string& name) {
   int fd = OpenFollowingAllowedLinks(name);
   if (fd < 0) return OpenErrorNumber(errno);
-  struct stat info;
-  int error = Retry([&] { return fstat(fd, &info); }) == 0 ? 0 : errno;
+  struct statx info {};
+  int error = LookAt(fd, info);
   // Only a regular file holds a base or a log; and a file that nobody may
   // write to counts as read-only even for root, as the DOS attribute did.
-  if (error == 0 && (!S_ISREG(info.st_mode) || (info.st_mode & kAnyWrite) == 0)) error = EACCES;
+  if (error == 0 && (!S_ISREG(info.stx_mode) || (info.stx_mode & kAnyWrite) == 0)) error = EACCES;
   if (error != 0) {
     CloseDescriptor(fd);  // the refusal is what is reported
     return ErrorNumberOf(error);
   }
-  Opened(file, fd, info.st_size);
+  Opened(file, fd, static_cast<int64_t>(info.stx_size));
   return ErrorNumber::kNone;
 }
 
@@ -226,7 +238,7 @@ namespace {
 ErrorNumber CreateNamed(FileHandle& file, const std::string& name, bool& taken) {
   taken = false;
   int folder = -1;
-  struct stat folder_info {};
+  struct statx folder_info {};
   if (int error = OpenFolderOf(name, folder, folder_info); error != 0) {
     return error == ENOENT ? ErrorNumber::kPathNotFound : ErrorNumberOf(error);
   }
@@ -246,8 +258,8 @@ ErrorNumber CreateNamed(FileHandle& file, const std::string& name, bool& taken) 
   if (error != 0) {
     // Another window may have opened the new file meanwhile; once it has
     // written to it, the file is its and stays.
-    struct stat info;
-    if (Retry([&] { return fstat(fd, &info); }) == 0 && info.st_size == 0) {
+    struct statx info {};
+    if (LookAt(fd, info) == 0 && info.stx_size == 0) {
       (void)unlink(name.c_str());
     }
     CloseDescriptor(fd);
@@ -325,9 +337,9 @@ ErrorNumber FileLength(const FileHandle& file, int64_t& length) {
 
 ErrorNumber FileLearnLength(FileHandle& file) {
   if (file.fd < 0) return ErrorNumber::kFileNotOpen;
-  struct stat info;
-  if (Retry([&] { return fstat(file.fd, &info); }) != 0) return ErrorNumberOf(errno);
-  file.length = info.st_size;
+  struct statx info {};
+  if (int error = LookAt(file.fd, info); error != 0) return ErrorNumberOf(error);
+  file.length = static_cast<int64_t>(info.stx_size);
   return ErrorNumber::kNone;
 }
 
@@ -351,9 +363,9 @@ ErrorNumber FileOpenItself(FileHandle& file, const std::string& name, bool read_
   int fd = Retry([&] { return open(name.c_str(), flags); });
   if (fd < 0) return NotOpenedItself(name, errno, holds);
   holds = NameHolds::kRegularFile;
-  struct stat info;
-  int error = Retry([&] { return fstat(fd, &info); }) == 0 ? 0 : errno;
-  if (error == 0 && !S_ISREG(info.st_mode)) {
+  struct statx info {};
+  int error = LookAt(fd, info);
+  if (error == 0 && !S_ISREG(info.stx_mode)) {
     holds = NameHolds::kSomethingElse;
     error = EACCES;
   }
@@ -361,7 +373,7 @@ ErrorNumber FileOpenItself(FileHandle& file, const std::string& name, bool read_
     CloseDescriptor(fd);  // the refusal is what is reported
     return ErrorNumberOf(error);
   }
-  Opened(file, fd, info.st_size);
+  Opened(file, fd, static_cast<int64_t>(info.stx_size));
   return ErrorNumber::kNone;
 }
 

@@ -5,7 +5,8 @@
 //     KIND   open read write lseek fstat fstatat lstat readlinkat fdatasync
 //            fsync ftruncate fchmod close fcntl (the locks) unlink; a pread
 //            counts as a read and a pwrite as a write, with the same faults;
-//            call: the Nth call of any kind
+//            a statx of an open file as fstat, of an open of the name itself
+//            (O_PATH) as fstatat; call: the Nth call of any kind
 //     N      which call of that kind, counted from 1; 0 for every one
 //     FAULT  eio, enospc, eintr, eacces or enolck: the call fails with that
 //            errno, having done nothing (a close has closed the file all the
@@ -106,8 +107,7 @@ DEFINE_REAL(ssize_t, pread, int, void*, size_t, off_t)
 DEFINE_REAL(ssize_t, write, int, const void*, size_t)
 DEFINE_REAL(ssize_t, pwrite, int, const void*, size_t, off_t)
 DEFINE_REAL(off_t, lseek, int, off_t, int)
-DEFINE_REAL(int, fstat, int, struct stat*)
-DEFINE_REAL(int, fstatat, int, const char*, struct stat*, int)
+DEFINE_REAL(int, statx, int, const char*, int, unsigned, struct statx*)
 DEFINE_REAL(int, lstat, const char*, struct stat*)
 DEFINE_REAL(ssize_t, readlinkat, int, const char*, char*, size_t)
 DEFINE_REAL(int, fdatasync, int)
@@ -289,20 +289,13 @@ off_t lseek(int fd, off_t offset, int whence) {
   return Made(call, REAL(lseek)(fd, offset, whence));
 }
 
-int fstat(int fd, struct stat* info) {
-  if (!Opened(fd)) return REAL(fstat)(fd, info);
-  struct Call call = Meet(FSTAT, NameOf(fd), NotesOf(fd));
+// The program looks at its open files with statx and an empty name.
+int statx(int fd, const char* path, int flags, unsigned mask, struct statx* info) {
+  if (!Opened(fd) || path[0] != '\0') return REAL(statx)(fd, path, flags, mask, info);
+  int kind = strcmp(NotesOf(fd), " path") == 0 ? FSTATAT : FSTAT;
+  struct Call call = Meet(kind, NameOf(fd), NotesOf(fd));
   if (call.fault == FAIL) return (int)Failed(call);
-  return (int)Made(call, REAL(fstat)(fd, info));
-}
-
-// On an open file, or by a name.
-int fstatat(int fd, const char* path, struct stat* info, int flags) {
-  if (!Opened(fd) && fd != AT_FDCWD) return REAL(fstatat)(fd, path, info, flags);
-  struct Call call =
-      fd == AT_FDCWD ? Meet(FSTATAT, path, "") : Meet(FSTATAT, NameOf(fd), NotesOf(fd));
-  if (call.fault == FAIL) return (int)Failed(call);
-  return (int)Made(call, REAL(fstatat)(fd, path, info, flags));
+  return (int)Made(call, REAL(statx)(fd, path, flags, mask, info));
 }
 
 int lstat(const char* path, struct stat* info) {
