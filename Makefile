@@ -6,30 +6,44 @@
 # target, the check of the Debian package and the hardening of the
 # programs users run; a stage that fails shows what went wrong. `make unit`
 # runs the unit tests alone, `make package` makes and checks the Debian
-# package.
+# packages.
+#
+# The packages that each target needs are listed once, in tools/need.sh, by
+# the target's name: what is missing is installed where that can be done,
+# and otherwise named.
 JOBS ?= $(shell nproc)
+# The time that dated files of a build take (the manual pages' dates, the
+# package's files): the last commit's unless it is set, so that two builds
+# of one commit give the same bytes.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
 CTEST := ctest --test-dir build-test --output-on-failure --no-tests=error -j $(JOBS)
 STAGE := tools/stage.sh build-test/stage-logs
 
-.PHONY: run build sample-base test test-build unit lint faults stress package hardening tools
+.PHONY: run build sample-base test test-build unit lint faults stress package hardening
 
 build:
-	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++"
+	@tools/need.sh build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build -j $(JOBS)
 
+# The program's exit code is the recipe's, so that a failure stop fails the
+# make: make names the code ("Error 106") and itself exits with 2.
 run: build sample-base
-	@cd demo && ../build/velmora; code=$$?; [ $$code -eq 0 ] || echo "velmora ended with exit code $$code"
+	@cd demo && ../build/velmora
 
 # The sample trains in demo/kovra.dat, unless a base is there already.
 sample-base: build
 	@mkdir -p demo
 	build/velmora-sample demo
 
+# What every stage needs is looked for first, so that what is missing is
+# installed, or named, all at once.
 test:
-	@$(STAGE) build $(MAKE) --no-print-directory tools test-build build \
-	  NEED="tmux:tmux python3:python3 /usr/sbin/sshd:openssh-server ssh:openssh-client \
-	  strace:strace"
+	@tools/need.sh test
+	@$(STAGE) build $(MAKE) --no-print-directory test-build build
 	@$(STAGE) lint $(MAKE) --no-print-directory lint
 	@$(STAGE) layers $(CTEST) -L layers
 	@$(STAGE) unit $(CTEST) -L unit
@@ -46,7 +60,7 @@ test:
 # not its own) are left out.
 LINT_FOLDERS := app console trains screens tools
 lint: test-build
-	@$(MAKE) --no-print-directory tools NEED="clang-format:clang-format clang-tidy:clang-tidy"
+	@tools/need.sh lint
 	find $(LINT_FOLDERS) tests fuzz bench -name '*.cc' -o -name '*.h' -o -name '*.c' | \
 	  xargs clang-format --dry-run -Werror
 	find $(LINT_FOLDERS) -name '*.cc' | xargs -P $(JOBS) -n 2 clang-tidy -p build-test --quiet \
@@ -59,47 +73,43 @@ unit: test-build
 	$(CTEST) -L unit
 
 # The built program under a fault in every call number of every kind of
-# file system call (tests/faults/); make test runs a sample of it.
+# file system call, a booking killed at every call, and every power cut
+# state modelled (tests/faults/); make test runs a sample of each.
+FAULT_SHIM := build-test/tests/faults/libvelmora_fault_shim.so
 faults: test-build
-	@$(MAKE) --no-print-directory tools NEED="python3:python3"
-	python3 tests/faults/test_fault_injection.py build-test/velmora \
-	  build-test/tests/faults/libvelmora_fault_shim.so --all
+	@tools/need.sh faults
+	python3 tests/faults/test_fault_injection.py build-test/velmora $(FAULT_SHIM) --all
+	python3 tests/faults/test_kill.py build-test/velmora $(FAULT_SHIM) --all
+	python3 tests/faults/test_power_cut.py build-test/velmora --all
 
 # Many windows on one base for a minute: 32 copies of the release build at a
 # time with their keys piped in (tests/stress/); make test runs a short run.
-# Prints the operations a second and the longest wait for a lock.
+# Some copies are killed on the way, as windows closed by force. Prints the
+# operations a second and the longest wait for a lock.
 stress: build
-	@$(MAKE) --no-print-directory tools NEED="python3:python3 strace:strace"
+	@tools/need.sh stress
 	python3 tests/stress/stress.py build/velmora --copies 32 --operations 40 --seconds 60 \
-	  --traced 2
+	  --traced 2 --kills 200
 
 test-build:
-	@$(MAKE) --no-print-directory tools NEED="cmake:cmake g++:g++ gcc:gcc \
-	  /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev"
+	@tools/need.sh build test-build
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON \
 	  -DVELMORA_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 
-# The Debian package of the release build that make run uses,
-# build/velmora_VERSION_ARCH.deb, checked by package/check_package.sh.
-package: build
-	@$(MAKE) --no-print-directory tools \
-	  NEED="cpack:cmake gzip:gzip dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev lintian:lintian \
-	  /usr/lib/python3/dist-packages/debian/copyright.py:python3-debian"
-	rm -f build/velmora_*.deb
-	cmake --build build --target package
-	package/check_package.sh build/velmora_*.deb
+# The Debian packages, source and binary, built by dpkg-buildpackage in a
+# clean copy of the tree (tools/build_package.sh) into build/package/, and
+# checked (tests/package/check_package.sh).
+package:
+	@tools/need.sh package
+	tools/build_package.sh build/package $(JOBS)
+	tests/package/check_package.sh build/package/velmora_*.changes
 
 # The hardening of the release build's programs, read from their ELF files
 # (tests/release/), after the check's own cases.
 hardening: build
-	@$(MAKE) --no-print-directory tools NEED="python3:python3 gcc:gcc"
+	@tools/need.sh hardening
 	python3 tests/release/hardening_test.py build/velmora build/velmora-sample
-
-# NEED lists what:package pairs (tools/need.sh): what is missing is
-# installed where that can be done, and otherwise named.
-tools:
-	@tools/need.sh $(NEED)
 
 include bench/bench.mk
 include fuzz/fuzz.mk

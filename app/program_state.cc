@@ -3,7 +3,7 @@
 #include "console/console_run.h"
 #include "console/platform/console.h"
 #include "console/platform/file_services.h"
-#include "screens/ticket_log.h"
+#include "trains/ticket_log.h"
 #include "trains/train_file.h"
 
 namespace {

@@ -55,8 +55,9 @@ TERMINAL_EXIT_GOAL = 1.5
 PEAK_MEMORY_GOAL = 1.3
 
 
-def verdict(ratio, goal):
-    return f"{ratio:5.2f}  {'met' if ratio <= goal else 'MISSED'} (goal {goal})"
+def verdict(ratio, goal, at_least=False):
+    met = ratio >= goal if at_least else ratio <= goal
+    return f"{ratio:5.2f}  {'met' if met else 'MISSED'} (goal {'at least ' if at_least else ''}{goal})"
 
 
 def base_scan(build):
@@ -119,25 +120,25 @@ def make_base(sample, folder, records):
         out.write(whole[:records * RECORD_SIZE])
 
 
-class Running:
-    """`program` run in `folder` with keys piped in, and what it writes on
-    a pipe or on an 80x25 pty (`output`), read at once by a program that
+class PipedKeys:
+    """`command` run in `folder` with keys piped in and its output read as it
+    comes, on an 80x25 pty, or with `on_pipe` on a pipe, by a program that
     only copies it away."""
 
-    def __init__(self, command, folder, output):
-        if output == "pty":
-            self.screen, writes_to = pty.openpty()
-            fcntl.ioctl(writes_to, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    def __init__(self, command, folder, on_pipe=False, env=None):
+        if on_pipe:
+            self.master, slave = os.pipe()
         else:
-            self.screen, writes_to = os.pipe()
-        self.reader = subprocess.Popen(["cat"], stdin=self.screen, stdout=subprocess.DEVNULL,
+            self.master, slave = pty.openpty()
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.reader = subprocess.Popen(["cat"], stdin=self.master, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
         read_end, self.keys = os.pipe()
         self.start = time.perf_counter()
-        self.process = subprocess.Popen(command, stdin=read_end, stdout=writes_to,
-                                        stderr=subprocess.DEVNULL, cwd=folder)
+        self.process = subprocess.Popen(command, stdin=read_end, stdout=slave,
+                                        stderr=subprocess.DEVNULL, cwd=folder, env=env)
         os.close(read_end)
-        os.close(writes_to)
+        os.close(slave)
 
     def type(self, keys):
         """Pipes `keys` in, from a thread of their own: the pipe holds less.
@@ -153,12 +154,7 @@ class Running:
 
     def wait_for_key(self):
         """Waits until the program has sat waiting for a key for 0.1 s."""
-        quiet = 0
-        while quiet < 5:
-            with open(f"/proc/{self.process.pid}/stat") as source:
-                state = source.read().rsplit(")", 1)[1].split()[0]
-            quiet = quiet + 1 if state == "S" else 0
-            time.sleep(0.02)
+        wait_for_keys([self])
 
     def peak_kib(self):
         with open(f"/proc/{self.process.pid}/status") as source:
@@ -170,16 +166,31 @@ class Running:
         os.close(self.keys)
         code = self.process.wait()
         elapsed = time.perf_counter() - self.start
-        os.close(self.screen)
+        os.close(self.master)
         self.reader.wait()
         if code != 0:
             raise RuntimeError(f"{self.process.args[0]} ended with {code}")
         return elapsed
 
 
-def timed_run(command, folder, output, keys):
+def process_state(pid):
+    with open(f"/proc/{pid}/stat") as source:
+        return source.read().rsplit(")", 1)[1].split()[0]
+
+
+def wait_for_keys(runs):
+    """Waits until each of `runs` (PipedKeys) has sat waiting for a key for
+    0.1 s."""
+    quiet = 0
+    while quiet < 5:
+        states = [process_state(run.process.pid) for run in runs]
+        quiet = quiet + 1 if all(state == "S" for state in states) else 0
+        time.sleep(0.02)
+
+
+def run_piped(command, folder, keys, on_pipe=False, env=None):
     """The seconds from start to exit of `command` with `keys` piped in."""
-    run = Running(command, folder, output)
+    run = PipedKeys(command, folder, on_pipe, env)
     run.type(keys).join()
     return run.end()
 
@@ -211,7 +222,7 @@ def whole_list(build, sample, root):
             runs = {"velmora": ([f"{build}/velmora"], list_keys(size)),
                     "floor": ([f"{build}/bench/bench_list_floor"], b" " * (size // PAGE_ROWS))}
             per = alternated(runs, LIST_REPETITIONS,
-                             lambda name, run: timed_run(run[0], folder, output, run[1]) / size)
+                             lambda name, run: run_piped(run[0], folder, run[1], output == "pipe") / size)
             velmora, floor = per["velmora"] * 1e9, per["floor"] * 1e9
             print(f"{size:>9} records, {output:>4}: velmora {velmora:>6.0f} ns, floor {floor:>6.0f} ns,"
                   f" ratio {verdict(velmora / floor, LIST_GOALS[output])}")
@@ -229,11 +240,6 @@ def whole_list(build, sample, root):
             velmora, floor = per["velmora"] * 1e9, per["floor"] * 1e9
             print(f"{size:>9} records, {output:>4}: velmora {velmora:>6.0f} ns, floor {floor:>6.0f} ns,"
                   f" ratio {verdict(velmora / floor, LIST_GOALS[output])}")
-
-
-def process_state(pid):
-    with open(f"/proc/{pid}/stat") as source:
-        return source.read().rsplit(")", 1)[1].split()[0]
 
 
 def answered_run(command, first, answers, folder, output):
@@ -284,7 +290,7 @@ def peak_memory(build, sample, root):
           "key (floor):")
     for output in OUTPUTS:
         def floor_peak():
-            waiting = Running([f"{build}/bench/bench_wait_floor"], root, output)
+            waiting = PipedKeys([f"{build}/bench/bench_wait_floor"], root, output == "pipe")
             waiting.wait_for_key()
             peak = waiting.peak_kib()
             waiting.type(b" ").join()
@@ -293,7 +299,7 @@ def peak_memory(build, sample, root):
 
         def velmora_peak(size):
             folder = os.path.join(root, f"list-{size}") if size else root
-            running = Running([f"{build}/velmora"], folder, output)
+            running = PipedKeys([f"{build}/velmora"], folder, output == "pipe")
             if size:
                 running.type(list_keys(size)[:-1]).join()
             running.wait_for_key()
@@ -320,15 +326,15 @@ def entry_keys(trains):
     return keys + b" 0"
 
 
-def system_calls(command, folder, output, keys, only=None):
-    """The system calls of a run of `command` with `keys` piped in, as
-    strace -c counts them: the total and those of each name; with `only`,
-    the count of the calls of that name whose first argument is 1 (the
-    screen) instead."""
+def system_calls(command, folder, keys, on_pipe=True, only=None):
+    """The system calls of a run of `command` with `keys` piped in, its
+    output on a pipe or a pty, as strace -c counts them: the total and those
+    of each name; with `only`, the count of the calls of that name whose
+    first argument is 1 (the screen) instead."""
     with tempfile.NamedTemporaryFile(mode="r", suffix=".strace") as log:
         traced = ["strace", "-f", "-o", log.name]
         traced += ["-e", f"trace={only}"] if only else ["-c"]
-        timed_run(traced + command, folder, output, keys)
+        run_piped(traced + command, folder, keys, on_pipe)
         if only:
             return sum(1 for line in log if re.search(rf"\b{only}\(1,", line))
         counts = {}
@@ -354,12 +360,12 @@ def train_entry(build, root):
     def measure(output, command):
         if os.path.exists(os.path.join(folder, "kovra.dat")):
             os.remove(os.path.join(folder, "kovra.dat"))
-        return timed_run(command, folder, output, keys) / ENTRY_TRAINS
+        return run_piped(command, folder, keys, output == "pipe") / ENTRY_TRAINS
 
     for output in OUTPUTS:
         per = alternated(runs, ENTRY_REPETITIONS, lambda name, command: measure(output, command))
         os.remove(os.path.join(folder, "kovra.dat"))
-        writes = system_calls(runs["velmora"], folder, output, keys, only="write") / ENTRY_TRAINS
+        writes = system_calls(runs["velmora"], folder, keys, output == "pipe", "write") / ENTRY_TRAINS
         os.remove(os.path.join(folder, "kovra.dat"))
         velmora, floor = per["velmora"] * 1e6, per["floor"] * 1e6
         print(f"  {output:>4}: velmora {velmora:>6.1f} us, floor {floor:>6.1f} us, ratio "
@@ -376,8 +382,8 @@ def start_exit(build, folder):
     runs = {"velmora": [f"{build}/velmora"], "floor": [f"{build}/bench/bench_start_exit_floor"]}
     for output in OUTPUTS:
         times = alternated(runs, START_EXIT_RUNS,
-                           lambda name, command: timed_run(command, folder, output, b"0"))
-        (total, counts), (floor_total, _) = (system_calls(command, folder, output, b"0")
+                           lambda name, command: run_piped(command, folder, b"0", output == "pipe"))
+        (total, counts), (floor_total, _) = (system_calls(command, folder, b"0", output == "pipe")
                                              for command in runs.values())
         print(f"  {output:>4}: velmora {times['velmora'] * 1e3:.2f} ms, floor "
               f"{times['floor'] * 1e3:.2f} ms, ratio "

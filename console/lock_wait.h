@@ -8,9 +8,11 @@
 #include "console/platform/file_locks.h"
 
 // Takes a lock on `range` of `file`, waiting as long as another window holds
-// one that conflicts; keys typed meanwhile wait as type-ahead. A lock
-// refused for another reason stops the program with its error number, and a
-// break typed while it waits stops it at once. Can stop the program.
+// one that conflicts: in the kernel's queue, so that the lock is taken the
+// moment the other window lets go of it, while this window keeps its screen
+// up to date and keys typed meanwhile wait as type-ahead. A lock refused for
+// another reason stops the program with its error number, and a break typed
+// while it waits stops it at once. Can stop the program.
 void WaitForLock(FileHandle& file, ByteRange range, LockKind kind, CheckPlace where);
 
 // Lets go of a lock this window holds. Can stop the program.

@@ -8,15 +8,15 @@ FUZZ_TARGETS := number time keys session
 FUZZ_SECONDS ?= 60
 FUZZ_CHECK_SECONDS := 4
 FUZZ_JOBS ?= $(shell nproc)
-FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 .PHONY: fuzz-check fuzz fuzz-build
 
 fuzz-build:
-	@$(FUZZ_ROOT)/tools/need.sh clang++:clang -:libclang-rt-14-dev
+	@$(FUZZ_ROOT)/tools/need.sh fuzz
 	@echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
 	  clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null || \
-	  { echo "the libFuzzer runtime is missing: apt-get install $(FUZZ_PACKAGES)"; exit 1; }
+	  { echo "the libFuzzer runtime is missing: apt-get install $$($(FUZZ_ROOT)/tools/need.sh --list fuzz)"; \
+	    exit 1; }
 	CC=clang CXX=clang++ cmake -S $(FUZZ_ROOT) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(FUZZ_JOBS)

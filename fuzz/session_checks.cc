@@ -9,7 +9,7 @@
 #include "fuzz/reference_time.h"
 #include "fuzz/scripted_console.h"
 #include "fuzz/ticket_log_check.h"
-#include "screens/ticket_log.h"
+#include "trains/ticket_log.h"
 #include "trains/train_file.h"
 
 namespace {
@@ -81,7 +81,7 @@ void CheckBase(std::string_view before, std::string_view after,
   size_t whole = before.size() / kRecordSize * kRecordSize;
   if (after.size() == before.size()) {
     Require(after.substr(whole) == before.substr(whole), "the cut-short record at the end changed");
-  } else {
+  } else if (after.size() != whole) {  // not the cut-short record cut back
     Require(after.size() > whole && (after.size() - whole) % kRecordSize == 0,
             "the base changed length other than by whole records after its last whole one");
   }

@@ -31,6 +31,7 @@ namespace {
 
 constexpr char kDatName[] = "kovra.dat";
 constexpr char kTxtName[] = "kovra.txt";
+constexpr char kSideFileName[] = "kovra.dat-journal";
 
 // A scripted console that checks every screen the program shows, and keeps
 // the last: the one the program ends on.
@@ -96,10 +97,17 @@ int OpenDescriptors() {
   return count;
 }
 
+// The base, the log, and the side file of the bookings, which stays in
+// place between them, cleared.
 bool OnlyProgramFiles(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
-    if (name != kDatName && name != kTxtName) return false;
+    if (name == kSideFileName) {
+      std::optional<std::string> side_file = FileBytes(kSideFileName);
+      if (side_file && side_file->substr(0, 4) != std::string(4, '\0')) return false;
+    } else if (name != kDatName && name != kTxtName) {
+      return false;
+    }
   }
   return true;
 }
@@ -130,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckExit(exit_code, input, device.last);
   CloseProgramFiles();  // what a stop left open, as the end of the process closes it
   Require(OpenDescriptors() == descriptors, "a file descriptor was left open");
-  Require(OnlyProgramFiles(folder), "the program left a file other than kovra.dat and kovra.txt");
+  Require(OnlyProgramFiles(folder),
+          "the program left a file other than kovra.dat, kovra.txt and a cleared side file");
   CheckFiles(input, FileBytes(kDatName), FileBytes(kTxtName));
 
   Require(chdir(StartFolder().c_str()) == 0, "cannot go back to the start folder");

@@ -4,44 +4,26 @@
 #include "console/helpers.h"
 #include "console/output.h"
 #include "console/platform/console.h"
-#include "screens/ticket_log.h"
 #include "screens/train_number_prompt.h"
+#include "trains/booking.h"
+#include "trains/ticket.h"
+#include "trains/ticket_log.h"
 #include "trains/train_file.h"
 
-namespace {
-
-// Typed answers hold no control bytes, but a destination read from a damaged
-// or foreign base may: in the log a CR or LF would break the ticket's lines
-// and a Ctrl-Z would let the next booking cut this ticket off. They are
-// logged as blanks.
-std::string LogLineText(std::string text) {
-  for (char& c : text) {
-    if (static_cast<uint8_t>(c) < ' ') c = ' ';
-  }
-  return text;
-}
-
-}  // namespace
-
-void WriteTicket(TrainRecord train) {
+void WriteTicket(const TrainHold& hold, TrainRecord train) {
   ClearScreen();
-  BindTicketLog();
   if (FileExists(TicketLog.name)) {
     AppendTicketLog(kLogAppend);
   } else {
     CreateTicketLog(kLogCreate);
   }
   WriteScreen(std::string("Personal data") + kLineEnd, kPersonalData);
-  // The lines are kept until the ticket is complete: a stop on this screen
-  // leaves no part of it in the log.
-  std::string ticket = PromptAt(1, 3, kNameLabel) + kLineEnd;
-  ticket += PromptAt(1, 4, kPassportLabel) + kLineEnd;
-  ticket += std::string(kTrainNumberLabel) + NumberText(train.Number) + kLineEnd;
-  ticket += std::string(kDestinationLabel) + LogLineText(DestText(train.Dest)) + kLineEnd;
-  ticket += std::string(kDepartureLabel) + FormatTime(train.Depart) + kLineEnd;
-  ticket += PromptAt(1, 5, kSeatLabel) + kLineEnd;
-  ticket += std::string(kTicketRule) + kLineEnd;
-  WriteTicketText(ticket, kLogWrite);
+  // The answers are kept until the ticket is complete: a stop on this
+  // screen leaves no part of it in the log.
+  std::string name = PromptAt(1, 3, kNameLabel);
+  std::string passport = PromptAt(1, 4, kPassportLabel);
+  std::string seat = PromptAt(1, 5, kSeatLabel);
+  CommitBooking(hold, train, TicketText(name, passport, train, seat), kLogWrite, kBookingWrite);
   CloseTicketLog(kLogClose);
 }
 
@@ -52,16 +34,13 @@ void BookTicket() {
     // number typed still in view, and then reads the count as that one left
     // it.
     OpenTrainFile(kFoundOpen);
-    HoldTrain(index, kBookingHold);
+    TrainHold hold = HoldTrain(index, kBookingHold);
     ClearScreen();
     TrainRecord train;
     SeekTrain(index, kFoundSeek);
     ReadTrain(train, kFoundRead);
     if (train.Seat != 0) {
-      WriteTicket(train);
-      --train.Seat;
-      SeekTrain(index, kBookingSeek);
-      WriteTrain(train, kBookingWrite);
+      WriteTicket(hold, train);
     } else {
       WriteScreen(std::string("Sorry, all tickets for the train are booked") + kLineEnd, kNoSeats);
     }

@@ -3,14 +3,17 @@
 #ifndef VELMORA_SCREENS_BOOK_TICKET_H_
 #define VELMORA_SCREENS_BOOK_TICKET_H_
 
+#include "trains/train_file.h"
 #include "trains/train_record.h"
 
 // Asks for a train number under the menu and books a seat on that train.
 // Can stop the program.
 void BookTicket();
 
-// The "Personal data" screen: asks for the passenger and adds the ticket to
-// the log, whole, once all three answers are in. Can stop the program.
-void WriteTicket(TrainRecord train);
+// The "Personal data" screen for the held train, read as `train`: asks for
+// the passenger and, once all three answers are in, commits the whole
+// ticket to the log with the seat taken off the count. Can stop the
+// program.
+void WriteTicket(const TrainHold& hold, TrainRecord train);
 
 #endif  // VELMORA_SCREENS_BOOK_TICKET_H_

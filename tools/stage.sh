@@ -4,7 +4,8 @@
 # printed, less the lines that only tell of progress (a build's
 # percentages, make's changes of folder, ctest's starts and passes), so that
 # the compiler's errors, the failing tests' output or the lint findings
-# stand out; the log keeps all of it.
+# stand out; the log keeps all of it. Where the stage ran ctest, it ends
+# with the command that reruns each failed test alone.
 # Usage: stage.sh LOGS NAME COMMAND [ARGUMENT...]
 set -u
 logs=$1
@@ -32,4 +33,18 @@ fi
 echo "FAILED with exit code $status after $seconds s$tests:"
 grep -Ev '^g?make\[[0-9]+\]: (Entering|Leaving) directory|^\[ *[0-9]+%\] |^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$log"
 echo "($log has all it printed)"
+# Where the stage ran ctest: the command that reruns each failed test alone,
+# from the list that ctest ends with ("  12 - NAME (Failed)").
+test_dir=""
+previous=""
+for argument in "$@"; do
+  [ "$previous" = --test-dir ] && test_dir=$argument
+  previous=$argument
+done
+if [ -n "$test_dir" ]; then
+  sed -n '/^The following tests FAILED:$/,$s/^[[:space:]]*[0-9]* - \(.*\) ([^()]*)$/\1/p' "$log" |
+    while IFS= read -r test; do
+      echo "rerun it alone: ctest --test-dir $test_dir --output-on-failure -R '^$test\$'"
+    done
+fi
 exit $status

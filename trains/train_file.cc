@@ -1,17 +1,17 @@
 #include "trains/train_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/io_check.h"
 #include "console/lock_wait.h"
 #include "console/platform/console.h"
-#include "trains/write_back.h"
+#include "trains/booking.h"
 
 TrainFileRun train_file_run;
 
 namespace {
 
-constexpr char kTrainFileName[] = "kovra.dat";
 // How many records one shared lock of a reader covers: a scan takes one lock
 // and learns the length once for so many reads.
 constexpr int64_t kReadWindowRecords = 128;
@@ -39,7 +39,8 @@ void LetGoOfReadWindow() {
 
 // Before a record is read at the position: a shared lock on a window of
 // records from there on, unless one covers it already, and the length
-// learned under it, so that the end test and the reads see whole records.
+// learned under it, of whole records, so that the end test and the reads
+// see whole records only.
 // Can stop the program.
 void LockReadWindow(CheckPlace where) {
   int64_t start = TrainFile.file.position;
@@ -52,6 +53,7 @@ void LockReadWindow(CheckPlace where) {
   WaitForLock(TrainFile.file, window, LockKind::kShared, where);
   read_window = window;
   CheckResult(FileLearnLength(TrainFile.file), where);
+  TrainFile.file.length = WholeRecordsEnd(TrainFile.file.length);  // a torn last one is none
 }
 
 // Adds `record` after the last whole record of the base as it is now, over a
@@ -76,6 +78,26 @@ void AppendTrain(const TrainRecord& record, CheckPlace where) {
   LetGoOfLock(file, range, where);
 }
 
+// A torn last record, which only a power cut during an entry or something
+// other than the program leaves, is no record: the handle's length ends
+// before it, so that no list or search stops at it. The open cuts it back,
+// as the next entry would write over it, while no entry goes on; one that
+// does writes over it itself. Can stop the program.
+void CutTornRecord(CheckPlace where) {
+  FileHandle& file = TrainFile.file;
+  if (file.length % kRecordBytes == 0) return;
+  ByteRange range = AppendRange(WholeRecordsEnd(file.length));
+  bool taken = false;
+  CheckResult(FileTryLock(file, range, LockKind::kExclusive, taken), where);
+  if (taken) {
+    CheckResult(FileLearnLength(file), where);
+    int64_t end = std::max(range.start, WholeRecordsEnd(file.length));
+    if (file.length > end) CheckResult(FileTruncate(file, end), where);
+    LetGoOfLock(file, range, where);
+  }
+  file.length = WholeRecordsEnd(file.length);
+}
+
 }  // namespace
 
 void BindTrainFile() {
@@ -85,7 +107,8 @@ void BindTrainFile() {
 
 void OpenTrainFile(CheckPlace where) {
   CheckResult(FileOpen(TrainFile.file, TrainFile.name), where);
-  FinishWriteBack(TrainFile, where);
+  FinishBooking(TrainFile, where);
+  CutTornRecord(where);
 }
 
 void CreateTrainFile(CheckPlace where) {
@@ -93,7 +116,7 @@ void CreateTrainFile(CheckPlace where) {
   CheckResult(FileCreate(TrainFile.file, TrainFile.name), where);
   // Another window may have made the base a moment ago and added to it: what
   // is there stays, and the next write adds a record after it.
-  FinishWriteBack(TrainFile, where);
+  FinishBooking(TrainFile, where);
   if (TrainFile.file.length >= kRecordBytes) {
     SeekTrainIn(TrainFile, CountTrains(TrainFile, where), where);
   }
@@ -101,7 +124,7 @@ void CreateTrainFile(CheckPlace where) {
 
 void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where) {
   CheckResult(FileOpen(file.file, file.name), where);
-  FinishWriteBack(file, where);
+  FinishBooking(file, where);
   SeekTrainIn(file, CountTrains(file, kEntryEnd), kEntryEnd);
 }
 
@@ -119,13 +142,7 @@ void ReadTrain(TrainRecord& record, CheckPlace where) {
 
 void WriteTrain(const TrainRecord& record, CheckPlace where) {
   DrawScreen(where);  // the write syncs the file, and may wait
-  FileHandle& file = TrainFile.file;
-  if (file.fd >= 0 && file.position < WholeRecordsEnd(file.length)) {
-    LetGoOfReadWindow();  // the write-back waits for others with nothing held
-    WriteBackTrain(TrainFile, file.position / kRecordBytes, record, where);
-  } else {
-    AppendTrain(record, where);
-  }
+  AppendTrain(record, where);
 }
 
 bool TrainFileAtEnd(CheckPlace where) {
@@ -142,10 +159,11 @@ void CloseTrainFile(CheckPlace where) {
   CheckResult(FileClose(TrainFile.file), where);
 }
 
-void HoldTrain(TrainIndex index, CheckPlace where) {
+TrainHold HoldTrain(TrainIndex index, CheckPlace where) {
   WaitForLock(TrainFile.file, HoldRange(index), LockKind::kExclusive, where);
-  // The window that held it may have ended during its write-back.
-  FinishWriteBack(TrainFile, where);
+  // The window that held it may have ended during its commit.
+  FinishBooking(TrainFile, where);
+  return TrainHold{index};
 }
 
 void OpenTrainAt(TrainIndex index, TrainRecord& record) {

@@ -3,15 +3,18 @@
 // failure ends the program with its error number before anything more is
 // read or written.
 //
-// Several windows of an office work on one base at once (train_locks.h):
+// Several windows of an office work on one base at once (office_files.h):
 // - a record is read under a shared lock, so a read never sees a record
 //   half written; the lock covers a window of records from the read on, and
 //   is let go of before the program waits for a key or another window;
 // - an entry adds its record at the real end of the base as it is at that
 //   moment, under a lock that keeps every other entry out meanwhile;
 // - a booking holds its train (HoldTrain) from the read of the record to the
-//   write-back of the lowered count, and the write-back survives a power cut
-//   whole (write_back.h).
+//   commit of its ticket and its lowered count, which comes out of a kill or
+//   a power cut whole or not at all (booking.h);
+// - every open finishes first a booking that a window left unfinished, and
+//   cuts a record that a power cut left torn at the end back, so that no
+//   window reads a base half changed.
 // The handle knows the file's position itself, and the length as it last
 // learned it, so the count and the end test make no system call.
 #ifndef VELMORA_TRAINS_TRAIN_FILE_H_
@@ -21,7 +24,7 @@
 
 #include "console/io_check.h"
 #include "console/platform/file_services.h"
-#include "trains/train_locks.h"
+#include "trains/office_files.h"
 #include "trains/train_record.h"
 
 // What the train file keeps for one run: the one handle on kovra.dat, and
@@ -39,9 +42,9 @@ inline NamedFile& TrainFile = train_file_run.file;
 // Binds TrainFile, closed, to kovra.dat in the current folder.
 void BindTrainFile();
 
-// The operations on TrainFile, each checked. An open finishes first a
-// write-back that another window left unfinished (write_back.h). Can stop
-// the program.
+// The operations on TrainFile, each checked. Every open finishes first a
+// booking that another window left unfinished (booking.h). Can stop the
+// program.
 void OpenTrainFile(CheckPlace where);
 void CreateTrainFile(CheckPlace where);
 // Opens `file` positioned after its last whole record, so the next write
@@ -51,17 +54,23 @@ void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where);
 TrainIndex TrainCount(CheckPlace where);
 void SeekTrain(TrainIndex index, CheckPlace where);
 void ReadTrain(TrainRecord& record, CheckPlace where);
-// At the end of what the handle knows of the file, adds the record at the
-// real end; elsewhere writes the record back over the one it was read from
-// (WriteBackTrain). Can stop the program.
+// Adds the record after the last whole record of the base as it is now,
+// over a cut-short one, however the base has grown since it was opened. Can
+// stop the program.
 void WriteTrain(const TrainRecord& record, CheckPlace where);
 bool TrainFileAtEnd(CheckPlace where);
 void CloseTrainFile(CheckPlace where);
 
-// Holds the train at `index` for this window until TrainFile is closed;
-// while another window holds it, waits for it to let go. Can stop the
-// program.
-void HoldTrain(TrainIndex index, CheckPlace where);
+// A window's hold on one train of the open TrainFile: no other window books
+// it until TrainFile is closed. Only a hold lets a booking change the base.
+struct TrainHold {
+  TrainIndex index = kNoTrain;
+};
+
+// Holds the train at `index` for this window; while another window holds
+// it, waits for it to let go, then finishes what that window may have left
+// unfinished. Can stop the program.
+TrainHold HoldTrain(TrainIndex index, CheckPlace where);
 
 // The index of the first record carrying `number`, or kNoTrain. Opens and
 // closes the file itself. Can stop the program.

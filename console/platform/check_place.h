@@ -181,9 +181,7 @@ inline constexpr CheckPlace kPersonalData{0x9AC3, 0x0022};
 inline constexpr CheckPlace kLogWrite{0x9AC3, 0x002C};
 // closing kovra.txt
 inline constexpr CheckPlace kLogClose{0x9AC3, 0x002D};
-// seeking to the booked train for the write-back of its seats
-inline constexpr CheckPlace kBookingSeek{0x9AC3, 0x0039};
-// writing the lowered seat count back to kovra.dat (100: the train is no longer there)
+// writing the booking's side file or its lowered seat count (100: the train is no longer there)
 inline constexpr CheckPlace kBookingWrite{0x9AC3, 0x003A};
 // writing "Sorry, all tickets for the train are booked"
 inline constexpr CheckPlace kNoSeats{0x9AC3, 0x003C};

@@ -83,11 +83,10 @@ void AwaitKey() {
 
 void SetBeforeWaiting(void (*let_go)()) { before_waiting = let_go; }
 
-void WaitForOthers(int ms, CheckPlace where) {
+void WaitForOthers(int ended_fd, CheckPlace where) {
   DrawScreen(where);
   LetGoBeforeWaiting();
-  device->Pause(ms);
-  (void)device->Pump(keys, false);  // input that has ended is found by the next wait for a key
+  device->AwaitOthers(keys, ended_fd);  // input that has ended is found by the next wait for a key
   if (keys.Holds(kKeyBreak)) BreakStop();
 }
 

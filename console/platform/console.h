@@ -72,11 +72,11 @@ void DropKey();
 // which nobody else may have to wait for while this window waits.
 void SetBeforeWaiting(void (*let_go)());
 
-// Lets another window's work go on for about `ms` milliseconds while this
-// one waits for it at `where`: the screen is up to date meanwhile, the keys
+// Waits at `where` while another window's work goes on, until `ended_fd`
+// is readable or a key comes: the screen is up to date meanwhile, the keys
 // typed are kept as type-ahead, and a break typed among them stops the
 // program at once. Can stop the program.
-void WaitForOthers(int ms, CheckPlace where);
+void WaitForOthers(int ended_fd, CheckPlace where);
 
 // One write to the screen; it is drawn at the next drawing point. Can stop
 // the program.

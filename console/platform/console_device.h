@@ -63,9 +63,12 @@ class ConsoleDevice {
   // ended and no key will ever come.
   virtual bool Pump(KeyQueue& keys, bool wait) = 0;
 
-  // Lets about `ms` milliseconds pass while the program waits for another
-  // window; a signal may end it sooner.
-  virtual void Pause(int ms) = 0;
+  // Waits while the program waits for another window: until `ended_fd` is
+  // readable, keys have arrived, or news came that the screen may have to
+  // be shown again for. The keys that arrived are added to `keys`, as many
+  // as there is room for; with no room, the wait is for `ended_fd` and the
+  // news alone.
+  virtual void AwaitOthers(KeyQueue& keys, int ended_fd) = 0;
 };
 
 #endif  // VELMORA_CONSOLE_PLATFORM_CONSOLE_DEVICE_H_

@@ -86,7 +86,7 @@ ErrorNumber TerminalDevice::Draw(const ScreenModel& screen, bool last) {
                                 : RenderDiff(front_, WindowView(screen, first_row));
   } else if (!notice_shown_) {
     // The screen is kept, not drawn, until the window is large enough again.
-    std::string notice = "Please make this window at least 80 columns wide and 25 rows high.";
+    std::string notice = "Please make this window at least 80 columns wide and 24 rows high.";
     notice.resize(std::min(notice.size(), static_cast<size_t>(columns_)));
     out += "\x1b[H\x1b[2J" + notice;  // cursor home, erase display, then the notice
     notice_shown_ = true;
@@ -105,14 +105,6 @@ ErrorNumber TerminalDevice::Show(const ScreenModel& screen) { return Draw(screen
 
 ErrorNumber TerminalDevice::ShowLast(const ScreenModel& screen) { return Draw(screen, true); }
 
-// Keys typed meanwhile are taken by the look that follows, so the sleep
-// does not watch the keyboard: with the keys at an end, or more keys waiting
-// than are taken at once, it would never sleep.
-void TerminalDevice::Pause(int ms) {
-  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&pause, nullptr);  // woken early by a signal, the wait is only shorter
-}
-
 void TerminalDevice::Deliver(KeyQueue& keys) {
   while (delivered_ < decoded_.size() && !keys.full()) keys.push(decoded_[delivered_++]);
   if (delivered_ == decoded_.size()) {
@@ -121,9 +113,49 @@ void TerminalDevice::Deliver(KeyQueue& keys) {
   }
 }
 
-// Each read is one burst for the decoder. The signals that bring news are
-// let through only inside ppoll, so news that comes just before the wait
-// still ends it.
+// Waits for input (only as `read_keys` says), the output's news, or
+// `ended_fd` (-1 for none), for `timeout_ms` (-1 for as long as it takes),
+// and reads one burst of keys for the decoder. The signals that bring news
+// are let through only inside ppoll, so news that comes just before the
+// wait still ends it.
+TerminalDevice::Woken TerminalDevice::WaitForInput(int timeout_ms, int ended_fd, bool read_keys) {
+  struct timespec timeout = {timeout_ms / 1000, timeout_ms % 1000 * 1000000L};
+  struct pollfd fds[3] = {
+      {read_keys ? kInputFd : -1, POLLIN, 0},
+      {watch_output_ ? kOutputFd : -1, 0, 0},
+      {ended_fd, POLLIN, 0},
+  };
+  int64_t start = NowMs();
+  int ready = ppoll(fds, 3, timeout_ms < 0 ? nullptr : &timeout, session_.wait_mask());
+  int poll_errno = errno;
+  if (DecoderPending(decoder_)) {
+    DecodeTimePassed(decoder_, static_cast<int>(NowMs() - start), decoded_);
+  }
+  if (ready < 0 && poll_errno == EINTR) return Woken::kBySignal;  // a handler ran: news, maybe
+  if (ready > 0 && fds[1].revents != 0) {
+    output_in_doubt_ = true;
+    return Woken::kByOutput;
+  }
+  if (ready > 0 && fds[2].revents != 0) return Woken::kByOthers;
+  if (ready == 0) return Woken::kByTime;
+  char bytes[kBurstBytes];
+  ssize_t n = ready < 0 ? -1 : read(kInputFd, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Woken::kByKeys;
+  if (n <= 0) {  // end of piped keys, or the terminal is gone
+    DecodeEnd(decoder_, decoded_);
+    input_ended_ = true;
+  } else {
+    DecodeBurst(decoder_, std::string_view(bytes, static_cast<size_t>(n)), decoded_);
+  }
+  return Woken::kByKeys;
+}
+
+// How long a wait may last: as long as it takes, unless an escape sequence
+// waits for its rest.
+int TerminalDevice::WaitLimitMs() const {
+  return DecoderPending(decoder_) ? std::max(1, kEscapeWaitMs - decoder_.waited_ms) : -1;
+}
+
 bool TerminalDevice::Pump(KeyQueue& keys, bool wait) {
   for (;;) {
     Deliver(keys);
@@ -132,36 +164,22 @@ bool TerminalDevice::Pump(KeyQueue& keys, bool wait) {
     if (!keys.empty() && (wait || keys.full())) return true;
     if (input_ended_) return !keys.empty();
     if (wait && session_.HasNews()) return true;  // brought by a handler outside the wait
-    int timeout_ms = 0;
-    if (wait) {
-      timeout_ms = DecoderPending(decoder_) ? std::max(1, kEscapeWaitMs - decoder_.waited_ms) : -1;
+    Woken woken = WaitForInput(wait ? WaitLimitMs() : 0, -1, true);
+    if (woken == Woken::kBySignal || woken == Woken::kByOutput) return true;
+    // A look is over once nothing more has come; the wait for the rest of
+    // an escape sequence is over at its time.
+    if (woken == Woken::kByTime && !wait) return true;
+  }
+}
+
+void TerminalDevice::AwaitOthers(KeyQueue& keys, int ended_fd) {
+  for (;;) {
+    size_t had = keys.size();
+    Deliver(keys);
+    if (keys.size() > had || session_.HasNews()) return;
+    Woken woken = WaitForInput(WaitLimitMs(), ended_fd, !input_ended_ && !keys.full());
+    if (woken == Woken::kBySignal || woken == Woken::kByOutput || woken == Woken::kByOthers) {
+      return;
     }
-    struct timespec timeout = {timeout_ms / 1000, timeout_ms % 1000 * 1000000L};
-    struct pollfd fds[2] = {{kInputFd, POLLIN, 0}, {kOutputFd, 0, 0}};
-    int64_t start = NowMs();
-    int ready = ppoll(fds, watch_output_ ? 2 : 1, timeout_ms < 0 ? nullptr : &timeout,
-                      session_.wait_mask());
-    int poll_errno = errno;
-    if (DecoderPending(decoder_)) {
-      DecodeTimePassed(decoder_, static_cast<int>(NowMs() - start), decoded_);
-    }
-    if (ready < 0 && poll_errno == EINTR) return true;  // a handler ran: news, maybe
-    if (ready > 0 && watch_output_ && fds[1].revents != 0) {
-      output_in_doubt_ = true;
-      return true;
-    }
-    if (ready == 0) {
-      if (!wait) return true;
-      continue;  // the wait for the rest of an escape sequence is over
-    }
-    char bytes[kBurstBytes];
-    ssize_t n = ready < 0 ? -1 : read(kInputFd, bytes, sizeof bytes);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {  // end of piped keys, or the terminal is gone
-      DecodeEnd(decoder_, decoded_);
-      input_ended_ = true;
-      continue;  // what the end settled is delivered first
-    }
-    DecodeBurst(decoder_, std::string_view(bytes, static_cast<size_t>(n)), decoded_);
   }
 }

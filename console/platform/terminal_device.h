@@ -24,10 +24,13 @@ class TerminalDevice : public ConsoleDevice {
   ErrorNumber Show(const ScreenModel& screen) override;
   ErrorNumber ShowLast(const ScreenModel& screen) override;
   bool Pump(KeyQueue& keys, bool wait) override;
-  void Pause(int ms) override;
+  void AwaitOthers(KeyQueue& keys, int ended_fd) override;
 
  private:
   ErrorNumber Draw(const ScreenModel& screen, bool last);
+  enum class Woken { kByKeys, kByTime, kBySignal, kByOutput, kByOthers };
+  Woken WaitForInput(int timeout_ms, int ended_fd, bool read_keys);
+  int WaitLimitMs() const;
   void TakeEvents();
   void LearnWindowSize();
   // Moves decoded keys into `keys`, as many as fit.

@@ -27,3 +27,20 @@ def ticket(name, passport, number, dest, depart, seat):
 MOSCOW_TRAIN = train_record(101, "Москва", 1850, (5, 50), (22, 30), (4, 20), 120, 45)
 MOSCOW_TRAIN_BOOKED = train_record(101, "Москва", 1850, (5, 50), (22, 30), (4, 20), 120, 44)
 TVER_TRAIN = train_record(7, "Tver", 167, (2, 30), (23, 45), (2, 15), 15, 300)
+
+
+def _fnv1a(data):
+    total = 2166136261
+    for byte in data:
+        total = ((total ^ byte) * 16777619) & 0xFFFFFFFF
+    return total
+
+
+def side_file(index, old_record, new_record, ticket_at, ticket_bytes):
+    """kovra.dat-journal as a booking writes it before it changes anything:
+    the mark, the record's index, its old and new bytes, where the ticket
+    begins in the log, its length and bytes, and the FNV-1a sum of all that,
+    numbers little-endian."""
+    data = (b"VBK1" + struct.pack("<Q", index) + old_record + new_record
+            + struct.pack("<QI", ticket_at, len(ticket_bytes)) + ticket_bytes)
+    return data + struct.pack("<I", _fnv1a(data))

@@ -280,6 +280,12 @@ def main():
     signal.signal(signal.SIGTERM, _on_sigterm)
     result = unittest.main(exit=False, verbosity=2).result
     passed = result.wasSuccessful()
+    # A failed subtest stands for the test it is part of; the test's id is
+    # __main__.CLASS.METHOD, and unittest takes CLASS.METHOD.
+    failed = dict.fromkeys(getattr(test, "test_case", test).id().removeprefix("__main__.")
+                           for test, _ in result.failures + result.errors)
+    for name in failed:
+        print(f"rerun it alone: python3 {sys.argv[0]} {BINARY} {name}")
     print(f"{os.path.basename(sys.argv[0])}: {result.testsRun} tests run, "
           f"{'all passed' if passed else 'FAILED'}")
     sys.exit(0 if passed else 1)

@@ -207,14 +207,20 @@ class FaultsTest(terminal.TerminalTest):
 
     def test_folder_deleted_while_the_program_runs(self):
         # Entry cannot make a base in a folder that is gone (path not found);
-        # the list finds no base in it (file not found).
-        for screen, key, number in (("entry", "2", 3), ("list", "1", 2)):
+        # the list, the look-up and the booking find no base in it (file not
+        # found).
+        asked = ["", TRAIN_NUMBER_PROMPT + "7"]
+        cases = [("entry", lambda term: term.type("2"), 3, []),
+                 ("list", lambda term: term.type("1"), 2, []),
+                 ("details", lambda term: ask_for_train(term, "3", "7"), 2, asked),
+                 ("booking", lambda term: ask_for_train(term, "4", "7"), 2, asked)]
+        for screen, choose, number, rows_below in cases:
             with self.subTest(screen=screen):
                 os.makedirs(self.folder, exist_ok=True)
                 term = self.start()
                 os.rmdir(self.folder)
-                term.type(key)
-                self.assertStoppedUnderMenu(term, number)
+                choose(term)
+                self.assertStoppedUnderMenu(term, number, rows_below)
                 term.close()
 
     def test_umask_without_write_lets_the_new_files_be_written(self):

@@ -82,16 +82,20 @@ class MenuTest(terminal.TerminalTest):
                 self.assertEqual(term.modes_after(), term.modes_before())
                 term.close()
 
-    def test_small_window_asks_for_more_and_is_redrawn_on_resize(self):
-        notice = "Please make this window at least 80 columns"
+    def test_small_window_names_the_size_that_works_and_is_redrawn_on_resize(self):
+        notice = "Please make this window at least 80 columns wide and 24 rows high."
         term = self.start()
         term.resize(60, 20)
-        term.wait_for(notice, row=1)
+        self.assertScreen(term.wait_for(notice[:60], row=1), [notice[:60]])  # cut at the edge
         term.type("5")  # read and dropped while the window is small
+        term.resize(80, 24)  # the size the notice names is enough
+        self.assertScreen(term.wait_for(MENU[-1], row=len(MENU)), MENU)
+        for columns, rows in ((79, 25), (80, 23)):
+            with self.subTest(window=f"{columns}x{rows}"):
+                term.resize(columns, rows)
+                self.assertScreen(term.wait_for(notice, row=1), [notice])
         term.resize(80, 25)
         self.assertScreen(term.wait_for(MENU[-1], row=len(MENU)), MENU)
-        term.resize(79, 25)
-        term.wait_for(notice, row=1)
         term.type("0")
         self.assertEqual(term.exit_code(), 0)
         self.assertEqual(term.modes_after(), term.modes_before())

@@ -3,12 +3,12 @@ copies of the program in tmux terminals of their own on the same folder, as
 cashiers at several windows do."""
 
 import os
-import shutil
 import signal
 import stat
 import threading
 import time
 
+import office
 import terminal
 from kovra import MOSCOW_TRAIN, TVER_TRAIN, ticket, train_record
 from steps import (BOOKING_FIELDS, ENTRY_FIELDS, PAUSE, PROMPT_ROW_UNDER_MENU,
@@ -202,21 +202,10 @@ class SeveralWindowsTest(terminal.TerminalTest):
     def test_cashiers_of_different_users_share_a_base_in_their_groups_folder(self):
         # The office's folder belongs to its group, with the set-group-ID bit,
         # and its cashiers work with a umask that leaves the group write.
-        if os.geteuid() != 0 or shutil.which("setpriv") is None:
-            self.skipTest("needs root and setpriv to run windows as other users")
-        office_group = 4242
-        path = self.folder
-        while path != "/":  # the way to the folder open to the cashiers
-            os.chmod(path, os.stat(path).st_mode | 0o011)
-            path = os.path.dirname(path)
-        os.chown(self.folder, 0, office_group)
-        os.chmod(self.folder, 0o2770)
-
-        def cashier(uid):
-            return self.start(wrapper=(f"umask 002; setpriv --reuid={uid} "
-                                       f"--regid={office_group} --clear-groups {{program}}"))
-
-        anna, ivan = cashier(4301), cashier(4302)
+        office.skip_unless_users_can_be_made(self)
+        office.make_group_folder(self.folder)
+        anna = self.start(wrapper=office.cashier(4301))
+        ivan = self.start(wrapper=office.cashier(4302))
         enter_train(anna, ["101", "Москва", "1850", "5:50", "22:30", "120", "45"])
         start_booking(ivan, "101")  # the log is Ivan's, the base Anna's
         fill(ivan, BOOKING_FIELDS, ANSWERS_B)
@@ -227,11 +216,12 @@ class SeveralWindowsTest(terminal.TerminalTest):
         enter_train(ivan, ["7", "Tver", "167", "2:30", "23:45", "15", "300"])
         self.assertEqual(self.read_file("kovra.dat"), moscow(43) + tver(300))
         self.assertEqual(self.read_file("kovra.txt"), TICKET_B + TICKET_A)
-        for name, owner in (("kovra.dat", 4301), ("kovra.txt", 4302)):
+        for name, owner in (("kovra.dat", 4301), ("kovra.txt", 4302), ("kovra.dat-journal", 4302)):
             info = os.stat(self.path(name))
-            self.assertEqual((info.st_uid, info.st_gid), (owner, office_group), name)
+            self.assertEqual((info.st_uid, info.st_gid), (owner, office.OFFICE_GROUP), name)
             self.assertEqual(stat.S_IMODE(info.st_mode), 0o664, name)
-        self.assertEqual(sorted(os.listdir(self.folder)), ["kovra.dat", "kovra.txt"])
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["kovra.dat", "kovra.dat-journal", "kovra.txt"])
 
 
 if __name__ == "__main__":

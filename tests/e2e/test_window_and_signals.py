@@ -86,7 +86,7 @@ class WindowTest(terminal.TerminalTest):
         self.assertRow(rows, 3, "Number:      7")
         self.assertEqual(term.cursor(), (26, 12))
         term.resize(80, 23)
-        term.wait_for("Please make this window at least 80 columns", row=1)
+        term.wait_for("Please make this window at least 80 columns wide and 24 rows high.", row=1)
         term.resize(80, 25)
         term.wait_for(PAUSE, row=12)
         end_pause(term)

@@ -109,7 +109,7 @@ def table():
 
 def manual_locations():
     """(location, what failed there) of the manual page's LOCATIONS."""
-    page = read("man/velmora.1")
+    page = read("man/velmora.1.in")
     section = page[page.index(".SH LOCATIONS"):page.index(".SH EXAMPLES")]
     found = re.findall(r"^\.B ([0-9A-F]{4}:[0-9A-F]{4})\n(.+)$", section, re.M)
     return [(location, what.replace("\\-", "-")) for location, what in found]

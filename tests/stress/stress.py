@@ -2,16 +2,23 @@
 its keys piped in, do a random mix of bookings, train entries, lists and
 look-ups on one folder at the same time.
 
+With --kills, that many copies are killed (SIGKILL) at a random moment of
+their run, as a window is that someone closes by force; once all have
+ended, one more copy lists the base, which finishes what a killed one left.
+
 What must hold at the end:
-- every copy ended with exit code 0;
-- each train's free seats are its starting count less the tickets logged
-  for it, and none went below 0;
-- every train entered is in the base exactly once, whole, after the
-  starting trains, which are as they were but for their seats;
-- the log is whole tickets only, each one a booking that some copy made.
+- every copy that was not killed ended with exit code 0;
+- each train's free seats are its starting count less the whole tickets
+  logged for it, and none went below 0: no seat sold twice, none taken
+  without its ticket, killed copies' bookings included;
+- every train entered is in the base at most once, whole, after the
+  starting trains, which are as they were but for their seats; those of
+  copies that were not killed all of them;
+- the log is whole tickets only, each one a booking that some copy made;
+- the side file, if any, is cleared.
 
 usage: stress.py VELMORA [--copies N] [--operations N] [--seconds S]
-                 [--traced N] [--seed N]
+                 [--traced N] [--kills N] [--seed N]
 With --seconds, copies are started for as long as that, N at a time, each
 with --operations operations; otherwise N copies run once. --traced runs
 that many copies under strace to find the longest wait for a lock. Prints
@@ -97,38 +104,34 @@ class Script:
         return "".join(self.keys).encode("cp866")
 
 
-def run_copy(binary, folder, script, trace=None):
+def run_copy(binary, folder, script, trace=None, kill_after=None):
+    """Runs one copy; gives its exit code (-9 when killed) and its time."""
     command = [binary]
     environment = dict(os.environ)
     if trace:
-        command = ["strace", "-f", "-T", "-ttt", "-e", "trace=fcntl", "-o", trace] + command
+        command = ["strace", "-f", "-T", "-e", "trace=fcntl", "-o", trace] + command
         environment["ASAN_OPTIONS"] = "detect_leaks=0"  # the leak check cannot run traced
     started = time.monotonic()
-    done = subprocess.run(command, cwd=folder, input=script.data(), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, env=environment, timeout=600, check=False)
-    return done.returncode, time.monotonic() - started
+    with subprocess.Popen(command, cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, env=environment) as copy:
+        try:
+            copy.communicate(script.data(), timeout=kill_after if kill_after else 600)
+        except subprocess.TimeoutExpired:
+            copy.kill()
+            copy.wait()
+    return copy.returncode, time.monotonic() - started
 
 
-LOCK_CALL = re.compile(r"^\d+ +([\d.]+) fcntl\(\d+, F_OFD_SETLK, \{l_type=(F_RDLCK|F_WRLCK), "
-                       r"l_whence=SEEK_SET, l_start=(\d+), l_len=(\d+)\}\) = (-?\d+)")
+# A wait for a lock: the blocking call, on the waiting thread, as long as
+# strace's -T says it took.
+LOCK_WAIT = re.compile(r"fcntl\(\d+, F_OFD_SETLKW, .*\) = 0 <([\d.]+)>")
 
 
 def longest_wait(trace):
-    """The longest time from a lock refused to the same lock taken."""
-    refused = {}
-    longest = 0.0
+    """The longest wait for a lock that was taken."""
     with open(trace) as lines:
-        for line in lines:
-            call = LOCK_CALL.match(line)
-            if not call:
-                continue
-            moment, kind, start, length, result = call.groups()
-            key = (kind, start, length)
-            if result != "0":
-                refused.setdefault(key, float(moment))
-            elif key in refused:
-                longest = max(longest, float(moment) - refused.pop(key))
-    return longest
+        return max((float(wait.group(1)) for wait in map(LOCK_WAIT.search, lines) if wait),
+                   default=0.0)
 
 
 def parse_log(log):
@@ -151,13 +154,19 @@ def parse_log(log):
     return tickets
 
 
-def check(folder, scripts, seats):
+def check(folder, scripts, seats, killed):
+    """Checks the files against the scripts; `killed` are the scripts of
+    copies that were killed."""
     with open(os.path.join(folder, "kovra.dat"), "rb") as source:
         base = source.read()
     log_path = os.path.join(folder, "kovra.txt")
     log = open(log_path, "rb").read() if os.path.exists(log_path) else b""
-    assert sorted(os.listdir(folder)) in (["kovra.dat"], ["kovra.dat", "kovra.txt"]), \
+    assert set(os.listdir(folder)) <= {"kovra.dat", "kovra.txt", "kovra.dat-journal"}, \
         os.listdir(folder)
+    side_file = os.path.join(folder, "kovra.dat-journal")
+    if os.path.exists(side_file):
+        with open(side_file, "rb") as source:
+            assert source.read(4) in (b"", bytes(4)), "the side file is not cleared"
     assert len(base) % RECORD == 0, "part of a record in the base"
     records = [base[at:at + RECORD] for at in range(0, len(base), RECORD)]
     tickets = parse_log(log)
@@ -171,8 +180,11 @@ def check(folder, scripts, seats):
         assert records[index] == train_record(number, f"Train {number}", left), \
             f"train {number}: not {left} seats left"
     entered = [struct.unpack_from("<H", record)[0] for record in records[len(seats):]]
-    wanted = [number for script in scripts for number in script.entered]
-    assert sorted(entered) == sorted(wanted), "trains entered lost or twice"
+    assert len(set(entered)) == len(entered), "a train entered twice"
+    wanted = {number for script in scripts for number in script.entered}
+    assert set(entered) <= wanted, "a train nobody entered"
+    surely = {number for script in scripts if script not in killed for number in script.entered}
+    assert surely <= set(entered), "trains entered lost"
     for record in records[len(seats):]:
         number = struct.unpack_from("<H", record)[0]
         assert record == struct.pack("<HB20sH6BHH", number, 4, b"City", 100, 0, 1, 0, 8, 0, 9,
@@ -187,6 +199,7 @@ def main():
     parser.add_argument("--operations", type=int, default=30)
     parser.add_argument("--seconds", type=float, default=0)
     parser.add_argument("--traced", type=int, default=0)
+    parser.add_argument("--kills", type=int, default=0)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
@@ -199,7 +212,7 @@ def main():
     seats = starting_base()
     with open(os.path.join(folder, "kovra.dat"), "wb") as out:
         out.write(b"".join(train_record(n, f"Train {n}", s) for n, s in seats.items()))
-    scripts, results, waits = [], [], []
+    scripts, results, waits, killed = [], [], [], []
     started = time.monotonic()
     deadline = started + args.seconds
     entry_numbers = iter(range(FIRST_ENTERED_NUMBER, FIRST_ENTERED_NUMBER + MOST_ENTRIES))
@@ -213,7 +226,13 @@ def main():
                 scripts.append(script)
                 trace = (os.path.join(scratch, f"trace-{copy}")
                          if copy < args.traced else None)
-                running.add(pool.submit(run_copy, args.binary, folder, script, trace))
+                # Every so many copies, one that is killed, at a moment
+                # within the run a copy takes here.
+                kill_after = None
+                if not trace and len(killed) < args.kills and rng.random() < 0.5:
+                    kill_after = rng.uniform(0.002, 0.15)
+                    killed.append(script)
+                running.add(pool.submit(run_copy, args.binary, folder, script, trace, kill_after))
                 if trace:
                     waits.append(trace)
                 copy += 1
@@ -225,12 +244,17 @@ def main():
             results += [future.result() for future in done]
     elapsed = time.monotonic() - started
     codes = collections.Counter(code for code, _ in results)
-    assert set(codes) == {0}, f"exit codes: {dict(codes)}"
-    tickets, entered = check(folder, scripts, seats)
+    assert codes[0] + codes[-9] == len(results) and codes[0] >= len(results) - len(killed), \
+        f"exit codes: {dict(codes)}"
+    # A window opening the base finishes what a killed one left.
+    lister = Script(len(scripts), 0, rng, iter(()))
+    lister.keys = [LIST_KEYS, "0"]
+    assert run_copy(args.binary, folder, lister)[0] == 0, "the list after the kills failed"
+    tickets, entered = check(folder, scripts, seats, killed)
     operations = sum(len(script.keys) - 1 for script in scripts)
     print(f"{len(scripts)} copies, {args.copies} at a time, {operations} operations in "
           f"{elapsed:.1f} s: {operations / elapsed:.0f} operations a second; "
-          f"{tickets} tickets, {entered} trains entered; "
+          f"{tickets} tickets, {entered} trains entered, {codes[-9]} copies killed; "
           f"longest copy {max(seconds for _, seconds in results):.2f} s")
     for trace in waits:
         print(f"longest wait for a lock, traced copy: {longest_wait(trace) * 1000:.1f} ms")

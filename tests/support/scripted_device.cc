@@ -1,5 +1,15 @@
 #include "tests/support/scripted_device.h"
 
+#include <poll.h>
+
+namespace {
+
+// How long a wait for another window lasts at the most between two runs of
+// on_pause.
+constexpr int kLetGoMs = 20;
+
+}  // namespace
+
 void ScriptedDevice::Type(std::string_view text) {
   for (char c : text) queued_.push_back(static_cast<unsigned char>(c));
 }
@@ -27,6 +37,11 @@ void ScriptedDevice::TypeMeanwhile(std::string_view text) {
 
 void ScriptedDevice::PressMeanwhile(int key) { meanwhile_.push_back(key); }
 
+void ScriptedDevice::ForgetKeys() {
+  queued_.clear();
+  meanwhile_.clear();
+}
+
 bool ScriptedDevice::Pump(KeyQueue& keys, bool wait) {
   while (!meanwhile_.empty() && !keys.full()) {
     keys.push(meanwhile_.front());
@@ -44,7 +59,12 @@ bool ScriptedDevice::Pump(KeyQueue& keys, bool wait) {
   return true;
 }
 
-void ScriptedDevice::Pause(int /*ms*/) {
+void ScriptedDevice::AwaitOthers(KeyQueue& keys, int ended_fd) {
   ++pauses;
   if (on_pause) on_pause();
+  (void)Pump(keys, false);
+  // A lock let go of is taken by the waiting thread at once; a wait that
+  // goes on is looked at again soon.
+  struct pollfd ended = {ended_fd, POLLIN, 0};
+  (void)poll(&ended, 1, kLetGoMs);
 }

@@ -26,12 +26,16 @@ class ScriptedDevice : public ConsoleDevice {
   // they reach the program with its next look, ahead of the queued keys.
   void TypeMeanwhile(std::string_view text);
   void PressMeanwhile(int key);
+  // Forgets the keys not yet taken, as a new run of the program would.
+  void ForgetKeys();
 
   ErrorNumber Start() override;
   ErrorNumber Show(const ScreenModel& screen) override;
   bool Pump(KeyQueue& keys, bool wait) override;
-  // Runs on_pause: what other windows do while this one waits for them.
-  void Pause(int ms) override;
+  // Runs on_pause: what other windows do while this one waits for them;
+  // then takes the keys typed meanwhile and gives the other windows a
+  // moment to let go.
+  void AwaitOthers(KeyQueue& keys, int ended_fd) override;
 
   ScreenModel shown;         // the screen as last shown
   bool typed_ahead = false;  // every key is there at once, as far as there is room

@@ -8,9 +8,9 @@
 
 #include "console/platform/console.h"
 #include "console/platform/key_decoder.h"
-#include "screens/ticket_log.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
+#include "trains/ticket_log.h"
 #include "trains/train_file.h"
 
 namespace {
@@ -120,6 +120,26 @@ TEST_F(BookTicketTest, LaterTicketsFollowAndAnEndMarkIsCut) {
     EXPECT_EQ(ReadFile("kovra.txt"),
               c.kept + Ticket("N", "P", "40000", "\x8e\xac\xe1\xaa", "09:05", "S"));
   }
+}
+
+TEST_F(BookTicketTest, ALogThatTheLookForItMissedIsTidiedAsAnAppendTidiesIt) {
+  // The look fails (an I/O error, say), the create finds the name taken
+  // and opens the log: its end mark and a torn ticket go all the same.
+  WriteFile("kovra.txt", "old\r\n\x1a junk");
+  EXPECT_EQ(Run([] {
+              CreateTicketLog(kInTest);
+              CloseTicketLog(kInTest);
+            }),
+            kReturned);
+  EXPECT_EQ(ReadFile("kovra.txt"), "old\r\n");
+  const std::string whole = Ticket("N", "P", "7", "A", "00:00", "S");
+  WriteFile("kovra.txt", whole + "Name: A\r\nPass");
+  EXPECT_EQ(Run([] {
+              CreateTicketLog(kInTest);
+              CloseTicketLog(kInTest);
+            }),
+            kReturned);
+  EXPECT_EQ(ReadFile("kovra.txt"), whole);
 }
 
 TEST_F(BookTicketTest, StopOnThePersonalDataScreenLeavesNoPartOfTheTicket) {

@@ -24,7 +24,10 @@ void ConsoleTest::SetUp() {
   Restart();
 }
 
-void ConsoleTest::Restart() { ResetProgram(device); }
+void ConsoleTest::Restart() {
+  device.ForgetKeys();
+  ResetProgram(device);
+}
 
 void ConsoleTest::TearDown() {
   CloseProgramFiles();

@@ -43,7 +43,8 @@ class ConsoleTest : public ::testing::Test {
   std::vector<std::string> Rows(int count) const;
 
   // A fresh start after a stop, as a new run of the program would have:
-  // files closed, no failure pending, no input line, a blank screen.
+  // files closed, no failure pending, no input line, no keys left over, a
+  // blank screen.
   void Restart();
 
   static void WriteFile(const std::string& name, const std::string& bytes);

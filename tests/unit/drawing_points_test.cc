@@ -217,7 +217,9 @@ TEST_F(DrawingPointsTest, NoSyncHappensWithAnUndrawnScreen) {
 // A ticket goes into a log that holds nothing only once the log's name is
 // on the disk, whichever window made the log: its folder is synced first.
 // Into a log that holds text already, whose name went on the disk before
-// it, the ticket goes with no sync of the folder first.
+// it, the ticket goes with no sync of the folder first. The first booking
+// makes the side file too, which stays in place: the later ones make no
+// name of their own.
 TEST_F(DrawingPointsTest, ATicketIntoALogThatHoldsNothingFollowsASyncOfItsFolder) {
   const struct {
     const char* log;

@@ -9,6 +9,7 @@
 #include "console/platform/console.h"
 #include "console/platform/key_chars.h"
 #include "console/platform/key_decoder.h"
+#include "tests/unit/case_name.h"
 #include "tests/unit/console_fixture.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using ::testing::MatchesRegex;
 
 struct NumberCase {
+  const char* name;
   const char* typed;  // keys, Enter included
   int expected;       // the value, or -(exit code) for a stop
 };
@@ -27,35 +29,35 @@ void PrintTo(const NumberCase& c, std::ostream* os) {
 constexpr int kStop106 = -106;
 
 const NumberCase kNumberCases[] = {
-    {"  42  abc\r", 42},
-    {"\r7\r", 7},
-    {"   \r \r7\r", 7},
-    {"-1\r", 65535},
-    {"65536\r", 0},
-    {"70000\r", 4464},
-    {"$FFFF\r", 65535},
-    {"$ffff\r", 65535},
-    {"-$10\r", 65520},
-    {"+5\r", 5},
-    {"-2147483648\r", 0},
-    {"2147483647\r", 65535},
-    {"$FFFFFFFF\r", 65535},
-    {"$000000000000FFFF\r", 65535},
-    {"000000000000000000000000000000005\r", 0},
-    {"00000000000000000000000000000001x\r", 1},  // the 33rd character is left on the line
-    {"12abc\r", kStop106},
-    {"1.5\r", kStop106},
-    {"1,000\r", kStop106},
-    {"0x10\r", kStop106},
-    {"+\r", kStop106},
-    {"-\r", kStop106},
-    {"$\r", kStop106},
-    {"-$\r", kStop106},
-    {"2147483648\r", kStop106},
-    {"-2147483649\r", kStop106},
-    {"$100000000\r", kStop106},
-    {"$FG\r", kStop106},
-    {"\xad\r", kStop106},
+    {"blanks around the number and text after it", "  42  abc\r", 42},
+    {"an empty line is asked again", "\r7\r", 7},
+    {"lines of blanks are asked again", "   \r \r7\r", 7},
+    {"minus one is 65535", "-1\r", 65535},
+    {"65536 wraps to 0", "65536\r", 0},
+    {"70000 keeps its low 16 bits", "70000\r", 4464},
+    {"hexadecimal in capitals", "$FFFF\r", 65535},
+    {"hexadecimal in small letters", "$ffff\r", 65535},
+    {"negative hexadecimal", "-$10\r", 65520},
+    {"a plus sign", "+5\r", 5},
+    {"the least 32-bit number", "-2147483648\r", 0},
+    {"the greatest 32-bit number", "2147483647\r", 65535},
+    {"hexadecimal of 32 bits", "$FFFFFFFF\r", 65535},
+    {"hexadecimal with leading zeros", "$000000000000FFFF\r", 65535},
+    {"only the first 32 characters are read", "000000000000000000000000000000005\r", 0},
+    {"the 33rd character is left on the line", "00000000000000000000000000000001x\r", 1},
+    {"letters after the digits", "12abc\r", kStop106},
+    {"a decimal point", "1.5\r", kStop106},
+    {"a thousands comma", "1,000\r", kStop106},
+    {"a C hexadecimal prefix", "0x10\r", kStop106},
+    {"a plus sign alone", "+\r", kStop106},
+    {"a minus sign alone", "-\r", kStop106},
+    {"a dollar sign alone", "$\r", kStop106},
+    {"minus and dollar alone", "-$\r", kStop106},
+    {"one past the greatest 32-bit number", "2147483648\r", kStop106},
+    {"one below the least 32-bit number", "-2147483649\r", kStop106},
+    {"hexadecimal past 32 bits", "$100000000\r", kStop106},
+    {"not a hexadecimal digit", "$FG\r", kStop106},
+    {"a Cyrillic letter", "\xad\r", kStop106},
 };
 
 class NumberFieldTest : public ConsoleTest, public ::testing::WithParamInterface<NumberCase> {};
@@ -73,7 +75,7 @@ TEST_P(NumberFieldTest, GivesLow16BitsOrStopsWith106) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, NumberFieldTest, ::testing::ValuesIn(kNumberCases));
+INSTANTIATE_TEST_SUITE_P(Lines, NumberFieldTest, ::testing::ValuesIn(kNumberCases), NamedByCase());
 
 using FieldInputTest = ConsoleTest;
 

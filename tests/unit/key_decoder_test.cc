@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/platform/key_chars.h"
+#include "tests/unit/case_name.h"
 
 namespace {
 
@@ -25,6 +27,8 @@ struct DecodeCase {
   Keys keys;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.bytes); }
+
 // Whole keys: each is delivered as soon as its last byte arrives, with no
 // wait and no end of input needed.
 class CompleteInputTest : public ::testing::TestWithParam<DecodeCase> {};
@@ -33,8 +37,8 @@ TEST_P(CompleteInputTest, GivesTheKeysAtOnce) {
   KeyDecoder decoder;
   Keys keys;
   Feed(decoder, GetParam().bytes, keys);
-  EXPECT_EQ(keys, GetParam().keys) << GetParam().name;
-  EXPECT_FALSE(DecoderPending(decoder)) << GetParam().name;
+  EXPECT_EQ(keys, GetParam().keys);
+  EXPECT_FALSE(DecoderPending(decoder));
 }
 
 const DecodeCase kTextCases[] = {
@@ -68,7 +72,7 @@ const DecodeCase kTextCases[] = {
      {kNoChar, kNoChar, kNoChar, kNoChar, 'z'}},
     {"surrogate", "\xed\xa0\x80z", {kNoChar, 'z'}},
 };
-INSTANTIATE_TEST_SUITE_P(Text, CompleteInputTest, ::testing::ValuesIn(kTextCases));
+INSTANTIATE_TEST_SUITE_P(Text, CompleteInputTest, ::testing::ValuesIn(kTextCases), NamedByCase());
 
 const DecodeCase kExtendedCases[] = {
     {"arrows csi", "\x1b[A\x1b[B\x1b[C\x1b[D", {0, 72, 0, 80, 0, 77, 0, 75}},
@@ -121,7 +125,8 @@ const DecodeCase kExtendedCases[] = {
      "\x1b\x1b[A\x1b\x1b[11~\x1b\x1bOP\x1b\x1b[5;5~",
      {0, 152, 0, 104, 0, 104, 0, 132}},
 };
-INSTANTIATE_TEST_SUITE_P(ExtendedKeys, CompleteInputTest, ::testing::ValuesIn(kExtendedCases));
+INSTANTIATE_TEST_SUITE_P(ExtendedKeys, CompleteInputTest, ::testing::ValuesIn(kExtendedCases),
+                         NamedByCase());
 
 // The application keypad, as a terminal sends it in keypad application
 // mode: the keys are what their caps say.
@@ -133,7 +138,8 @@ const DecodeCase kKeypadCases[] = {
     {"signs", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX", {'*', '+', ',', '-', '.', '/', '='}},
     {"alt with a keypad key", "\x1b\x1bOq\x1b\x1bOM", {0, 120, kNoChar}},
 };
-INSTANTIATE_TEST_SUITE_P(Keypad, CompleteInputTest, ::testing::ValuesIn(kKeypadCases));
+INSTANTIATE_TEST_SUITE_P(Keypad, CompleteInputTest, ::testing::ValuesIn(kKeypadCases),
+                         NamedByCase());
 
 // Esc with the next byte in the same burst is Alt held with that key: the
 // key's Alt code, or a key without character where it has none.
@@ -152,7 +158,7 @@ const DecodeCase kAltCases[] = {
      {kNoChar, 'a', kKeyEnter}},
     {"alt+esc", "\x1b\x1bx", {kNoChar, 'x'}},
 };
-INSTANTIATE_TEST_SUITE_P(Alt, CompleteInputTest, ::testing::ValuesIn(kAltCases));
+INSTANTIATE_TEST_SUITE_P(Alt, CompleteInputTest, ::testing::ValuesIn(kAltCases), NamedByCase());
 
 // Reports that are not key presses give nothing; every other whole sequence
 // is a key, with a character or without one. A sequence ends at its final
@@ -176,7 +182,8 @@ const DecodeCase kSequenceCases[] = {
      {kNoChar, 'a', kNoChar, 'b', kNoChar, 'c'}},
     {"a parameter after an intermediate byte", "\x1b[1 1~a", {kNoChar, 'a'}},
 };
-INSTANTIATE_TEST_SUITE_P(Sequences, CompleteInputTest, ::testing::ValuesIn(kSequenceCases));
+INSTANTIATE_TEST_SUITE_P(Sequences, CompleteInputTest, ::testing::ValuesIn(kSequenceCases),
+                         NamedByCase());
 
 const DecodeCase kBrokenCases[] = {
     {"unknown number", "\x1b[99~a\x1b[16~b\x1b[0~c", {kNoChar, 'a', kNoChar, 'b', kNoChar, 'c'}},
@@ -198,7 +205,8 @@ const DecodeCase kBrokenCases[] = {
      "\x1b[" + std::string(40, '0') + "5~a\x1b[" + std::string(40, '0') + "1;5Ab",
      {'a', 'b'}},
 };
-INSTANTIATE_TEST_SUITE_P(Broken, CompleteInputTest, ::testing::ValuesIn(kBrokenCases));
+INSTANTIATE_TEST_SUITE_P(Broken, CompleteInputTest, ::testing::ValuesIn(kBrokenCases),
+                         NamedByCase());
 
 TEST(AltKeyTest, LettersDigitsAndSignsGiveTheirScanCodes) {
   struct {
@@ -225,7 +233,7 @@ TEST_P(UnfinishedInputTest, EndSettlesIt) {
   Feed(decoder, GetParam().bytes, keys);
   EXPECT_TRUE(DecoderPending(decoder));
   DecodeEnd(decoder, keys);
-  EXPECT_EQ(keys, GetParam().keys) << GetParam().name;
+  EXPECT_EQ(keys, GetParam().keys);
   EXPECT_FALSE(DecoderPending(decoder));
 }
 
@@ -234,11 +242,11 @@ TEST_P(UnfinishedInputTest, WaitSettlesItAndTheNextKeyIsItsOwn) {
   Keys keys;
   Feed(decoder, GetParam().bytes, keys);
   DecodeTimePassed(decoder, kEscapeWaitMs, keys);
-  EXPECT_EQ(keys, GetParam().keys) << GetParam().name;
+  EXPECT_EQ(keys, GetParam().keys);
   EXPECT_FALSE(DecoderPending(decoder));
   keys.clear();
   Feed(decoder, "A", keys);
-  EXPECT_EQ(keys, Keys{'A'}) << GetParam().name;
+  EXPECT_EQ(keys, Keys{'A'});
 }
 
 const DecodeCase kUnfinishedCases[] = {
@@ -256,7 +264,8 @@ const DecodeCase kUnfinishedCases[] = {
     {"two thirds of one", "\xe2\x82", {kNoChar}},
     {"alt with half a cyrillic letter", "\x1b\xd0", {kNoChar}},
 };
-INSTANTIATE_TEST_SUITE_P(Sequences, UnfinishedInputTest, ::testing::ValuesIn(kUnfinishedCases));
+INSTANTIATE_TEST_SUITE_P(Sequences, UnfinishedInputTest, ::testing::ValuesIn(kUnfinishedCases),
+                         NamedByCase());
 
 TEST(EscWaitTest, EscIsAKeyOnlyAfterTheWholeWait) {
   KeyDecoder decoder;
@@ -292,6 +301,8 @@ struct BurstsCase {
   Keys keys;
 };
 
+void PrintTo(const BurstsCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.bursts); }
+
 // Input in several bursts, all within the Esc wait: a terminal may send a
 // sequence in pieces, while keys typed one after the other come in bursts
 // of their own.
@@ -304,8 +315,8 @@ TEST_P(BurstsTest, GivesTheKeys) {
     Feed(decoder, burst, keys);
     DecodeTimePassed(decoder, 1, keys);
   }
-  EXPECT_EQ(keys, GetParam().keys) << GetParam().name;
-  EXPECT_FALSE(DecoderPending(decoder)) << GetParam().name;
+  EXPECT_EQ(keys, GetParam().keys);
+  EXPECT_FALSE(DecoderPending(decoder));
 }
 
 const BurstsCase kBurstsCases[] = {
@@ -326,7 +337,7 @@ const BurstsCase kBurstsCases[] = {
     {"cr lf, then lf alone", {"a\r\n", "\n"}, {'a', kKeyEnter, kKeyEnter}},
     {"alt+enter, then lf alone", {"\x1b\r", "\n"}, {kNoChar, kKeyEnter}},
 };
-INSTANTIATE_TEST_SUITE_P(Pieces, BurstsTest, ::testing::ValuesIn(kBurstsCases));
+INSTANTIATE_TEST_SUITE_P(Pieces, BurstsTest, ::testing::ValuesIn(kBurstsCases), NamedByCase());
 
 TEST(DecodeTextTest, GivesOnlyCharacters) {
   EXPECT_EQ(DecodeText("Омск €!"), "\x8e\xac\xe1\xaa !");

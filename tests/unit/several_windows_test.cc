@@ -13,12 +13,12 @@
 #include "screens/add_records.h"
 #include "screens/book_ticket.h"
 #include "screens/show_details.h"
-#include "screens/ticket_log.h"
 #include "screens/view_base.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
+#include "trains/office_files.h"
+#include "trains/ticket_log.h"
 #include "trains/train_file.h"
-#include "trains/train_locks.h"
 
 namespace {
 
@@ -98,9 +98,14 @@ TEST_F(SeveralWindowsTest, EveryScreenWorksWhileAnotherWindowBooksAndReads) {
 }
 
 TEST_F(SeveralWindowsTest, ANewRunHoldsNothingOfARunThatStoppedWhileReading) {
-  // The list stops at a record cut short, with a read lock on the records.
-  WriteFile("kovra.dat", base.substr(0, 80));
-  EXPECT_EQ(Run(ViewBase), 100);
+  // The list stops at its first page's pause, its drawing failed, with a
+  // read lock on the records it read.
+  std::string long_base;
+  for (uint16_t number = 1; number <= 20; ++number) long_base += Records({MakeTrain(number)});
+  WriteFile("kovra.dat", long_base);
+  device.fail_writes_with = ErrorNumber::kWriteFault;
+  EXPECT_EQ(Run(ViewBase), 160);
+  device.fail_writes_with = ErrorNumber::kNone;
   Restart();
   // The next run reads under a lock of its own: a write in progress keeps
   // it waiting, where a lock it thought it still held would not.
@@ -109,7 +114,8 @@ TEST_F(SeveralWindowsTest, ANewRunHoldsNothingOfARunThatStoppedWhileReading) {
   device.on_pause = [&] {
     if (other.file.fd >= 0) other.End();
   };
-  EXPECT_EQ(Run(ViewBase), 100);
+  device.Type(" ");
+  EXPECT_EQ(Run(ViewBase), kReturned);
   EXPECT_GT(device.pauses, 0);
 }
 
@@ -236,66 +242,22 @@ TEST_F(SeveralWindowsTest, AnEntryWaitsWhileAnotherAddsItsRecord) {
   EXPECT_EQ(ReadFile("kovra.dat"), base + theirs + Records({MakeTrain(9)}));
 }
 
-TEST_F(SeveralWindowsTest, WriteBackGoesOnlyToTheRecordReadWhileItIsThere) {
-  struct {
-    const char* what;
-    std::string meanwhile;  // the base as something else left it during the booking
-    int stop;
-    std::string after;
-  } cases[] = {
-      {"the base cut to nothing", "", 100, ""},
-      {"the base cut before the record", base.substr(0, 50), 100, base.substr(0, 50)},
-      {"another train in its place", Records({MakeTrain(7), MakeTrain(5)}), 100,
-       Records({MakeTrain(7), MakeTrain(5)})},
-      {"the same train, longer", base + Records({MakeTrain(1)}), kReturned,
-       BaseWithSeat(1, 44) + Records({MakeTrain(1)})},
-  };
-  for (const auto& c : cases) {
-    WriteFile("kovra.dat", base);
-    Restart();
-    TrainRecord train;
-    ASSERT_EQ(Run([&] {
-                OpenTrainFile(kInTest);
-                HoldTrain(1, kInTest);
-                SeekTrain(1, kInTest);
-                ReadTrain(train, kInTest);
-              }),
-              kReturned);
-    WriteFile("kovra.dat", c.meanwhile);  // in place: the open file is the one cut
-    --train.Seat;
-    EXPECT_EQ(Run([&] {
-                SeekTrain(1, kInTest);
-                WriteTrain(train, kInTest);
-              }),
-              c.stop)
-        << c.what;
-    EXPECT_EQ(ReadFile("kovra.dat"), c.after) << c.what;
-    EXPECT_FALSE(Exists("kovra.dat-journal")) << c.what;
-  }
-}
-
 TEST_F(SeveralWindowsTest, TicketsOfTwoWindowsFollowEachOtherWhole) {
   const std::string earlier = Ticket("E", "7", "Tver");
   WriteFile("kovra.txt", earlier);
-  EXPECT_EQ(Run([] { AppendTicketLog(kInTest); }), kReturned);
-  // The other window books and logs its ticket while this one is at its
-  // "Personal data" screen.
+  // The other window is logging its ticket as this one opens the log.
   OtherWindow other("kovra.txt");
-  other.Lock(ByteRange{0, 0}, LockKind::kExclusive);
+  other.Lock(kWholeLog, LockKind::kExclusive);
   const std::string theirs = Ticket("Them", "55", "Kazan");
   device.on_pause = [&] {
     if (other.file.fd < 0) return;
     other.Write(static_cast<int64_t>(earlier.size()), theirs);
     other.End();
   };
-  const std::string ours = Ticket("Us", "101", "Moscow");
-  EXPECT_EQ(Run([&] {
-              WriteTicketText(ours, kInTest);
-              CloseTicketLog(kInTest);
-            }),
-            kReturned);
+  device.Type("101\rUs\rP\rS\r");
+  EXPECT_EQ(Run(BookTicket), kReturned);
   EXPECT_GT(device.pauses, 0);
-  EXPECT_EQ(ReadFile("kovra.txt"), earlier + theirs + ours);
+  EXPECT_EQ(ReadFile("kovra.txt"), earlier + theirs + Ticket("Us", "101", "Moscow"));
 }
 
 TEST_F(SeveralWindowsTest, ATornTicketIsCutOffAndTheNextBeginsOnItsOwnLine) {

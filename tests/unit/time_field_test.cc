@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "console/output.h"
+#include "tests/unit/case_name.h"
 #include "tests/unit/console_fixture.h"
 
 namespace {
 
 struct TimeFieldCase {
+  const char* name;
   const char* typed;  // one or more lines, each ended by Enter
   const char* stored;
 };
@@ -17,11 +19,21 @@ void PrintTo(const TimeFieldCase& c, std::ostream* os) {
 }
 
 const TimeFieldCase kTimeFieldCases[] = {
-    {"7:5\r", "07:05"},    {"24:00\r", "00:00"},      {"12:345\r", "12:34"},
-    {"-1:30\r", "231:30"}, {"300:1\r", "20:01"},      {"0:255\r", "01:195"},
-    {"99:99\r", "76:39"},  {"12:30pm\r", "12:30"},    {" 7:05\r", "07:05"},
-    {"7: 05\r", "07:05"},  {"  7:30\r", "07:03"},     {"$A:30\r", "10:30"},
-    {"+7:+5\r", "07:05"},  {"7 :05\r1:2\r", "01:02"}, {"730\r\r:30\r7:\r1:2:3\r8:9\r", "08:09"},
+    {"one digit each", "7:5\r", "07:05"},
+    {"hour 24 wraps to 0", "24:00\r", "00:00"},
+    {"only the first five characters count", "12:345\r", "12:34"},
+    {"hour -1 is byte 255, wrapped once", "-1:30\r", "231:30"},
+    {"hour 300 keeps its low 8 bits", "300:1\r", "20:01"},
+    {"minute 255 carries one hour, once", "0:255\r", "01:195"},
+    {"both past their range, each wrapped once", "99:99\r", "76:39"},
+    {"text after the five characters is dropped", "12:30pm\r", "12:30"},
+    {"a blank before the hour", " 7:05\r", "07:05"},
+    {"a blank before the minute", "7: 05\r", "07:05"},
+    {"blanks in front push the last digit out", "  7:30\r", "07:03"},
+    {"a hexadecimal hour", "$A:30\r", "10:30"},
+    {"plus signs", "+7:+5\r", "07:05"},
+    {"a blank after the hour is asked again", "7 :05\r1:2\r", "01:02"},
+    {"what does not convert is asked again", "730\r\r:30\r7:\r1:2:3\r8:9\r", "08:09"},
 };
 
 class TimeFieldTest : public ConsoleTest, public ::testing::WithParamInterface<TimeFieldCase> {};
@@ -34,7 +46,7 @@ TEST_P(TimeFieldTest, StoresTheWrappedTime) {
   EXPECT_EQ(device.keys_left(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, TimeFieldTest, ::testing::ValuesIn(kTimeFieldCases));
+INSTANTIATE_TEST_SUITE_P(Typed, TimeFieldTest, ::testing::ValuesIn(kTimeFieldCases), NamedByCase());
 
 using TimeFieldScreenTest = ConsoleTest;
 

@@ -65,10 +65,42 @@ TEST_F(TrainFileTest, EmptyBaseFindsNothing) {
   EXPECT_EQ(index, kNoTrain);
 }
 
-TEST_F(TrainFileTest, ShortLastRecordStopsAScanWith100) {
-  WriteFile("kovra.dat", Records({MakeTrain(1), MakeTrain(2)}).substr(0, 60));
-  EXPECT_EQ(Run([] { FindTrain(1); }), kReturned);  // found before the short one
-  EXPECT_EQ(Run([] { FindTrain(2); }), 100);
+TEST_F(TrainFileTest, AnOpenCutsATornLastRecordBackUnlessAnEntryWritesIt) {
+  // What a power cut during an entry leaves: the scan ends before it.
+  const std::string two = Records({MakeTrain(1), MakeTrain(2)});
+  WriteFile("kovra.dat", two.substr(0, 60));
+  TrainIndex index = 0;
+  EXPECT_EQ(Run([&] { index = FindTrain(2); }), kReturned);
+  EXPECT_EQ(index, kNoTrain);
+  EXPECT_EQ(ReadFile("kovra.dat"), two.substr(0, 35));
+  // An entry of another window that is adding the record: the scan waits
+  // for it and finds it whole.
+  WriteFile("kovra.dat", two.substr(0, 60));
+  FileHandle other;
+  ASSERT_EQ(FileOpen(other, "kovra.dat"), ErrorNumber::kNone);
+  bool taken = false;
+  ASSERT_EQ(FileTryLock(other, AppendRange(35), LockKind::kExclusive, taken), ErrorNumber::kNone);
+  ASSERT_TRUE(taken);
+  device.on_pause = [&] {
+    if (other.fd < 0) return;
+    ASSERT_EQ(FileWriteAt(other, 60, two.data() + 60, 10, true), ErrorNumber::kNone);
+    ASSERT_EQ(FileClose(other), ErrorNumber::kNone);
+  };
+  EXPECT_EQ(Run([&] { index = FindTrain(2); }), kReturned);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(ReadFile("kovra.dat"), two);
+  // Another window reading there: the cut waits for a later open, and the
+  // scan ends before the torn record all the same.
+  WriteFile("kovra.dat", two.substr(0, 60));
+  FileHandle reader;
+  ASSERT_EQ(FileOpen(reader, "kovra.dat"), ErrorNumber::kNone);
+  ASSERT_EQ(FileTryLock(reader, RecordsRange(0, 128), LockKind::kShared, taken),
+            ErrorNumber::kNone);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(Run([&] { index = FindTrain(2); }), kReturned);
+  EXPECT_EQ(index, kNoTrain);
+  EXPECT_EQ(ReadFile("kovra.dat"), two.substr(0, 60));
+  ASSERT_EQ(FileClose(reader), ErrorNumber::kNone);
 }
 
 TEST_F(TrainFileTest, EntryAtTheEndWritesOverAShortRecord) {

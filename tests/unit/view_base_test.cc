@@ -93,12 +93,13 @@ TEST_F(ViewBaseTest, NineteenthTrainStartsANewPageAtCounterZero) {
                          "", "Press any key to continue", ""}));
 }
 
-TEST_F(ViewBaseTest, ShortLastRecordStopsWith100AfterTheWholeRows) {
+TEST_F(ViewBaseTest, ATornLastRecordIsCutBackAndTheWholeRowsListed) {
   WriteFile("kovra.dat", Records({MakeTrain(123), MakeTrain(124)}).substr(0, 50));
   device.Type("1");
-  EXPECT_EQ(RunProgram(), 100);
+  EXPECT_EQ(RunProgram(), 255);  // the keys ran out at the pause after the list
   EXPECT_EQ(Row(5), kMoscowRow);
-  EXPECT_EQ(Row(6), "Runtime error 100 at 07CA:0042.");  // reading a train for the list
+  EXPECT_EQ(Row(6), "");
+  EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(123)}));
 }
 
 TEST_F(ViewBaseTest, MissingBaseStopsWith2UnderTheMenu) {
