@@ -138,16 +138,32 @@ TerminalDevice::Woken TerminalDevice::WaitForInput(int timeout_ms, int ended_fd,
   }
   if (ready > 0 && fds[2].revents != 0) return Woken::kByOthers;
   if (ready == 0) return Woken::kByTime;
+  ReadBurst(ready > 0);
+  return Woken::kByKeys;
+}
+
+// Reads one burst of keys for the decoder, where `readable`; none, or an
+// input that fails or cannot be waited on, is its end.
+void TerminalDevice::ReadBurst(bool readable) {
   char bytes[kBurstBytes];
-  ssize_t n = ready < 0 ? -1 : read(kInputFd, bytes, sizeof bytes);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Woken::kByKeys;
+  ssize_t n = readable ? read(kInputFd, bytes, sizeof bytes) : -1;
+  if (n < 0 && readable && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {  // end of piped keys, or the terminal is gone
     DecodeEnd(decoder_, decoded_);
     input_ended_ = true;
   } else {
     DecodeBurst(decoder_, std::string_view(bytes, static_cast<size_t>(n)), decoded_);
   }
-  return Woken::kByKeys;
+}
+
+// Whether keys wait to be read, asked of the input as the count of its
+// bytes, which a terminal answers without the wait for its own queue that a
+// poll of it makes: tens of microseconds that a look would add to every
+// answer. An input that cannot count has none for a look; the program then
+// draws, and the wait that follows finds them.
+bool TerminalDevice::KeysWaiting() {
+  int count = 0;
+  return ioctl(kInputFd, FIONREAD, &count) == 0 && count > 0;
 }
 
 // How long a wait may last: as long as it takes, unless an escape sequence
@@ -163,12 +179,16 @@ bool TerminalDevice::Pump(KeyQueue& keys, bool wait) {
     // as there is room, so that a break typed behind other keys is seen.
     if (!keys.empty() && (wait || keys.full())) return true;
     if (input_ended_) return !keys.empty();
-    if (wait && session_.HasNews()) return true;  // brought by a handler outside the wait
-    Woken woken = WaitForInput(wait ? WaitLimitMs() : 0, -1, true);
+    if (!wait) {
+      // A look is over once nothing more has come.
+      if (!KeysWaiting()) return true;
+      ReadBurst(true);
+      continue;
+    }
+    if (session_.HasNews()) return true;  // brought by a handler outside the wait
+    // The wait for the rest of an escape sequence is over at its time.
+    Woken woken = WaitForInput(WaitLimitMs(), -1, true);
     if (woken == Woken::kBySignal || woken == Woken::kByOutput) return true;
-    // A look is over once nothing more has come; the wait for the rest of
-    // an escape sequence is over at its time.
-    if (woken == Woken::kByTime && !wait) return true;
   }
 }
 

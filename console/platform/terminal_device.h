@@ -30,6 +30,8 @@ class TerminalDevice : public ConsoleDevice {
   ErrorNumber Draw(const ScreenModel& screen, bool last);
   enum class Woken { kByKeys, kByTime, kBySignal, kByOutput, kByOthers };
   Woken WaitForInput(int timeout_ms, int ended_fd, bool read_keys);
+  void ReadBurst(bool readable);
+  bool KeysWaiting();  // not const: it asks the input
   int WaitLimitMs() const;
   void TakeEvents();
   void LearnWindowSize();
