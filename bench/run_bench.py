@@ -33,6 +33,7 @@ ANSWERED_SIZES = (1000, 100000)
 MEMORY_SIZES = (200000, 1000000)
 OUTPUTS = ("pipe", "pty")
 REPETITIONS = 3
+MEMORY_REPETITIONS = 7  # the C library's pages that come with a fault move a peak by 100 KiB
 LIST_REPETITIONS = 5
 ENTRY_TRAINS = 100
 ENTRY_REPETITIONS = 5
@@ -102,9 +103,11 @@ def screen_changes(build, sample, root):
         met = True
         for change in changes:
             ratio = change["bytes"] / change["fewest"] if change["fewest"] else 1.0
-            met = met and ratio <= SCREEN_BYTES_GOAL and change["writes"] == 1 and change["followed"]
+            met = (met and ratio <= SCREEN_BYTES_GOAL and change["writes"] == 1
+                   and change["followed"])
             cells.append(f"{change['bytes']:>5} / {change['fewest']:>5} = {ratio:4.2f} "
-                         f"in {change['writes']}" + ("" if change["followed"] else " (not followed)"))
+                         f"in {change['writes']}"
+                         + ("" if change["followed"] else " (not followed)"))
         print(f"  {changes[0]['change']:<42} {cells[0]:<27} {cells[1]:<27} "
               f"{'met' if met else 'MISSED'}")
 
@@ -221,14 +224,12 @@ def whole_list(build, sample, root):
         for output in OUTPUTS:
             runs = {"velmora": ([f"{build}/velmora"], list_keys(size)),
                     "floor": ([f"{build}/bench/bench_list_floor"], b" " * (size // PAGE_ROWS))}
-            per = alternated(runs, LIST_REPETITIONS,
-                             lambda name, run: run_piped(run[0], folder, run[1], output == "pipe") / size)
-            velmora, floor = per["velmora"] * 1e9, per["floor"] * 1e9
-            print(f"{size:>9} records, {output:>4}: velmora {velmora:>6.0f} ns, floor {floor:>6.0f} ns,"
-                  f" ratio {verdict(velmora / floor, LIST_GOALS[output])}")
-    print("  Keys piped in ahead are taken with no drawing of their own, so velmora draws the pages "
-          "in between only where it catches up with them. With each pause answered as its page comes, "
-          "every page drawn, the same round trip for both:")
+            per = alternated(runs, LIST_REPETITIONS, lambda name, run: run_piped(
+                run[0], folder, run[1], output == "pipe") / size)
+            print_list_figure(size, output, per)
+    print("  Keys piped in ahead are taken with no drawing of their own, so velmora draws the "
+          "pages in between only where it catches up with them. With each pause answered as its "
+          "page comes, every page drawn, the same round trip for both:")
     for size in ANSWERED_SIZES:
         folder = os.path.join(root, f"list-{size}")
         pages = size // PAGE_ROWS
@@ -237,9 +238,13 @@ def whole_list(build, sample, root):
                     "floor": ([f"{build}/bench/bench_list_floor"], b"", [b" "] * pages)}
             per = alternated(runs, LIST_REPETITIONS,
                              lambda name, run: answered_run(*run, folder, output) / size)
-            velmora, floor = per["velmora"] * 1e9, per["floor"] * 1e9
-            print(f"{size:>9} records, {output:>4}: velmora {velmora:>6.0f} ns, floor {floor:>6.0f} ns,"
-                  f" ratio {verdict(velmora / floor, LIST_GOALS[output])}")
+            print_list_figure(size, output, per)
+
+
+def print_list_figure(size, output, per_record):
+    velmora, floor = per_record["velmora"] * 1e9, per_record["floor"] * 1e9
+    print(f"{size:>9} records, {output:>4}: velmora {velmora:>6.0f} ns, floor {floor:>6.0f} ns, "
+          f"ratio {verdict(velmora / floor, LIST_GOALS[output])}")
 
 
 def answered_run(command, first, answers, folder, output):
@@ -286,8 +291,8 @@ def peak_memory(build, sample, root):
     a key; to a pipe and on a pty."""
     for size in MEMORY_SIZES:
         make_base(sample, os.path.join(root, f"list-{size}"), size)
-    print(f"\nPeak resident memory, median of {REPETITIONS}, against a C program that waits for a "
-          "key (floor):")
+    print(f"\nPeak resident memory, median of {MEMORY_REPETITIONS}, against a C program that waits "
+          "for a key (floor):")
     for output in OUTPUTS:
         def floor_peak():
             waiting = PipedKeys([f"{build}/bench/bench_wait_floor"], root, output == "pipe")
@@ -309,7 +314,7 @@ def peak_memory(build, sample, root):
             return peak
 
         for size in (0, *MEMORY_SIZES):
-            peaks = alternated({"velmora": size, "floor": None}, REPETITIONS,
+            peaks = alternated({"velmora": size, "floor": None}, MEMORY_REPETITIONS,
                                lambda name, size: velmora_peak(size) if name == "velmora"
                                else floor_peak())
             what = f"after listing {size:,} records" if size else "at the menu"
@@ -532,6 +537,25 @@ def instructions(command, folder, keys):
             return int(next(line for line in log if line.startswith("summary:")).split()[1])
 
 
+def drawing_instructions(build, sample):
+    """The instructions of drawing each screen change of a session, in the
+    process (bench_drawing_cost): [(what, instructions)], in order."""
+    with tempfile.TemporaryDirectory() as dumps:
+        subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no",
+                        f"--callgrind-out-file={dumps}/drawing",
+                        f"{build}/bench/bench_drawing_cost", sample],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        counted = []
+        for name in os.listdir(dumps):
+            with open(os.path.join(dumps, name), encoding="utf-8") as dump:
+                text = dump.read()
+            change = re.search(r"^desc: Trigger: Client Request: (\d+) (.*)$", text, re.M)
+            if change:
+                summary = int(re.search(r"^summary: (\d+)", text, re.M).group(1))
+                counted.append((int(change.group(1)), change.group(2), summary))
+    return [(change, summary) for _, change, summary in sorted(counted)]
+
+
 def instruction_counts(build, sample, root):
     """The instructions of the list per record, of a start to exit, and of
     drawing each screen change, counted (valgrind), against their floors."""
@@ -542,24 +566,16 @@ def instruction_counts(build, sample, root):
     floor = instructions([f"{build}/bench/bench_list_floor"], folder,
                          b" " * (INSTRUCTION_RECORDS // PAGE_ROWS))
     start = instructions([f"{build}/bench/bench_start_exit_floor"], folder, b"0")
+    drawn = drawing_instructions(build, sample)
+    page = dict(drawn)["list page over a list page"]
+    listed = (velmora - bare) / INSTRUCTION_RECORDS
     print(f"\nInstructions, as callgrind counts them: the list of {INSTRUCTION_RECORDS:,} records "
-          f"to a pipe, {(velmora - bare) / INSTRUCTION_RECORDS:.0f} a record against the floor's "
-          f"{(floor - start) / INSTRUCTION_RECORDS:.0f}; start to exit with 0 piped in {bare:,} "
-          f"against {start:,} (ratio {bare / start:.2f})")
+          f"to a pipe, {listed:.0f} a record with its keys piped in ahead (the pages in between "
+          f"not drawn), {listed + page / PAGE_ROWS:.0f} with every page drawn (a list page over "
+          f"a list page, below), against the floor's {(floor - start) / INSTRUCTION_RECORDS:.0f}; "
+          f"start to exit with 0 piped in {bare:,} against {start:,} (ratio {bare / start:.2f})")
     print("  drawing each screen change of the list and the menu, in the process:")
-    with tempfile.TemporaryDirectory() as dumps:
-        subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no",
-                        f"--callgrind-out-file={dumps}/drawing", f"{build}/bench/bench_drawing_cost",
-                        sample], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        counted = []
-        for name in os.listdir(dumps):
-            with open(os.path.join(dumps, name), encoding="utf-8") as dump:
-                text = dump.read()
-            change = re.search(r"^desc: Trigger: Client Request: (\d+) (.*)$", text, re.M)
-            if change:
-                summary = int(re.search(r"^summary: (\d+)", text, re.M).group(1))
-                counted.append((int(change.group(1)), change.group(2), summary))
-    for _, change, summary in sorted(counted):
+    for change, summary in drawn:
         print(f"    {change:<42} {summary:>8,}")
 
 
