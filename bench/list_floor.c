@@ -17,6 +17,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "bench/raw_keyboard.h"
+
 enum { kRecordSize = 35, kPageRows = 18 };
 
 static const char kHead[] =
@@ -116,12 +118,8 @@ static int ListBase(void) {
 /* At each key 1, the first page of the base, as the list shows it. */
 static int PageAtKey(void) {
   struct termios modes;
-  int terminal = tcgetattr(STDIN_FILENO, &modes) == 0;
-  if (terminal) {
-    struct termios raw = modes;
-    cfmakeraw(&raw);
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 1;
-  }
+  int terminal = EnterRawKeyboard(&modes);
+  if (terminal < 0) return 1;
   static char page[8192];
   char key;
   int result = 0;

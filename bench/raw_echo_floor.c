@@ -4,14 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "bench/raw_keyboard.h"
+
 int main(void) {
   struct termios modes;
-  int terminal = tcgetattr(STDIN_FILENO, &modes) == 0;
-  if (terminal) {
-    struct termios raw = modes;
-    cfmakeraw(&raw);
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 1;
-  }
+  int terminal = EnterRawKeyboard(&modes);
+  if (terminal < 0) return 1;
   char key;
   while (read(STDIN_FILENO, &key, 1) == 1 && key != '0') {
     if (write(STDOUT_FILENO, &key, 1) != 1) break;
