@@ -101,13 +101,13 @@ void CutTornRecord(CheckPlace where) {
 }  // namespace
 
 void BindTrainFile() {
-  train_file_run = TrainFileRun{NamedFile{kTrainFileName, FileHandle{}}, ByteRange{}};
+  train_file_run = TrainFileRun{NamedFile{kTrainFileName, FileHandle{}}, ByteRange{}, kNoTrain};
   SetBeforeWaiting(LetGoOfReadWindow);
 }
 
 void OpenTrainFile(CheckPlace where) {
   CheckResult(FileOpen(TrainFile.file, TrainFile.name), where);
-  FinishBooking(TrainFile, where);
+  FinishBooking(TrainFile, kNoTrain, where);
   CutTornRecord(where);
 }
 
@@ -116,7 +116,7 @@ void CreateTrainFile(CheckPlace where) {
   CheckResult(FileCreate(TrainFile.file, TrainFile.name), where);
   // Another window may have made the base a moment ago and added to it: what
   // is there stays, and the next write adds a record after it.
-  FinishBooking(TrainFile, where);
+  FinishBooking(TrainFile, kNoTrain, where);
   if (TrainFile.file.length >= kRecordBytes) {
     SeekTrainIn(TrainFile, CountTrains(TrainFile, where), where);
   }
@@ -124,7 +124,7 @@ void CreateTrainFile(CheckPlace where) {
 
 void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where) {
   CheckResult(FileOpen(file.file, file.name), where);
-  FinishBooking(file, where);
+  FinishBooking(file, kNoTrain, where);
   SeekTrainIn(file, CountTrains(file, kEntryEnd), kEntryEnd);
 }
 
@@ -133,7 +133,10 @@ TrainIndex TrainCount(CheckPlace where) { return CountTrains(TrainFile, where); 
 void SeekTrain(TrainIndex index, CheckPlace where) { SeekTrainIn(TrainFile, index, where); }
 
 void ReadTrain(TrainRecord& record, CheckPlace where) {
-  LockReadWindow(where);
+  // The train this window holds no other window writes: it is read without
+  // a lock that would keep other windows' commits of the trains near it
+  // waiting while this one is at its "Personal data" screen.
+  if (TrainFile.file.position != train_file_run.held * kRecordBytes) LockReadWindow(where);
   TrainRecordBytes bytes;
   ErrorNumber error = FileRead(TrainFile.file, bytes.data(), bytes.size());
   if (error == ErrorNumber::kNone) record = DecodeTrain(bytes);
@@ -156,13 +159,15 @@ bool TrainFileAtEnd(CheckPlace where) {
 
 void CloseTrainFile(CheckPlace where) {
   read_window = ByteRange{};  // the close lets go of every lock of the file
+  train_file_run.held = kNoTrain;
   CheckResult(FileClose(TrainFile.file), where);
 }
 
 TrainHold HoldTrain(TrainIndex index, CheckPlace where) {
   WaitForLock(TrainFile.file, HoldRange(index), LockKind::kExclusive, where);
   // The window that held it may have ended during its commit.
-  FinishBooking(TrainFile, where);
+  FinishBooking(TrainFile, index, where);
+  train_file_run.held = index;
   return TrainHold{index};
 }
 

@@ -27,13 +27,14 @@
 #include "trains/office_files.h"
 #include "trains/train_record.h"
 
-// What the train file keeps for one run: the one handle on kovra.dat, and
-// the records that this window holds a shared lock on while it reads them
-// (none while the range is empty). BindTrainFile starts a run from a fresh
-// value.
+// What the train file keeps for one run: the one handle on kovra.dat, the
+// records that this window holds a shared lock on while it reads them
+// (none while the range is empty), and the train it holds for a booking
+// (kNoTrain for none). BindTrainFile starts a run from a fresh value.
 struct TrainFileRun {
   NamedFile file;
   ByteRange read_window;
+  TrainIndex held = kNoTrain;
 };
 extern TrainFileRun train_file_run;
 
