@@ -1,14 +1,8 @@
 #include "console/platform/file_locks.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 namespace {
 
@@ -40,23 +34,6 @@ int Answered(FileHandle& file, int error) {
     return 0;
   }
   return error;
-}
-
-// The signal that wakes a waiting thread: its handler does nothing, and it
-// is installed without SA_RESTART, so that the wait returns EINTR.
-int WakeSignal() { return SIGRTMIN; }
-
-void OnWake(int /*signal_number*/) {}
-
-// Gives 0 or the errno.
-int InstallWakeHandler() {
-  static int installed_error = [] {
-    struct sigaction action {};
-    action.sa_handler = OnWake;
-    sigemptyset(&action.sa_mask);
-    return sigaction(WakeSignal(), &action, nullptr) == 0 ? 0 : errno;
-  }();
-  return installed_error;
 }
 
 // The outcome of a lock call that did not find the range held.
@@ -95,65 +72,14 @@ ErrorNumber FileUnlock(FileHandle& file, ByteRange range) {
   return ErrorNumberOf(Answered(file, error));
 }
 
-ErrorNumber LockWaiter::Start(FileHandle& file, ByteRange range, LockKind kind) {
-  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
-  if (int error = InstallWakeHandler(); error != 0) return ErrorNumberOf(error);
-  if (thread_.joinable()) thread_.join();  // a wait that a signal ended
-  if (ended_fd_ < 0) ended_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (ended_fd_ < 0) return ErrorNumberOf(errno);
-  uint64_t count = 0;
-  (void)!read(ended_fd_, &count, sizeof count);  // what the last wait's end left
-  ended_ = false;
-  wait_error_ = 0;
-  // The thread starts with every signal blocked, so that the signals from
-  // outside (a resize, a hang-up) still reach the window's own thread; it
-  // lets its wake signal through itself.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  if (int error = pthread_sigmask(SIG_BLOCK, &all, &before); error != 0) {
-    return ErrorNumberOf(error);
-  }
-  int error = 0;
-  try {
-    thread_ = std::thread(&LockWaiter::Wait, this, file.fd, range, kind);
-  } catch (const std::system_error& failure) {
-    error = failure.code().value();
-  }
-  int mask_error = pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return ErrorNumberOf(error != 0 ? error : mask_error);
-}
-
-void LockWaiter::Wait(int fd, ByteRange range, LockKind kind) {
-  sigset_t wake;
-  sigemptyset(&wake);
-  sigaddset(&wake, WakeSignal());
-  int error = pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
-  if (error == 0) error = SetLock(fd, range, F_OFD_SETLKW, LockType(kind));
-  wait_error_ = error;
-  ended_ = true;
-  uint64_t one = 1;
-  // An eventfd takes a count of 1 at once unless it would overflow, which
-  // a count of waits never comes near.
-  (void)!write(ended_fd_, &one, sizeof one);
-}
-
-ErrorNumber LockWaiter::Outcome(FileHandle& file, bool& taken) const {
+ErrorNumber FileWaitLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken) {
   taken = false;
-  if (wait_error_ == EINTR) return ErrorNumber::kNone;
-  return Granted(file, wait_error_, taken);
-}
-
-LockWaiter::~LockWaiter() {
-  if (thread_.joinable()) {
-    // A signal that comes before the thread is in its wait finds nothing to
-    // wake, so it is sent again until the thread has ended.
-    while (!ended_) {
-      pthread_kill(thread_.native_handle(), WakeSignal());
-      struct pollfd ended = {ended_fd_, POLLIN, 0};
-      (void)poll(&ended, 1, 1);
-    }
-    thread_.join();
+  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
+  if (file.without_locks) {
+    taken = true;
+    return ErrorNumber::kNone;
   }
-  if (ended_fd_ >= 0) close(ended_fd_);
+  int error = SetLock(file.fd, range, F_OFD_SETLKW, LockType(kind));
+  if (error == EINTR) return ErrorNumber::kNone;
+  return Granted(file, error, taken);
 }
