@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-enum class ErrorNumber : uint16_t {
+enum class [[nodiscard]] ErrorNumber : uint16_t {
   kNone = 0,
   kFileNotFound = 2,
   kPathNotFound = 3,

@@ -234,7 +234,7 @@ TEST_F(TrainFileTest, EntryIntoABaseOfFourBillionRecordsAddsAtItsEnd) {
   ASSERT_EQ(FileSeek(file, 0), ErrorNumber::kNone);
   ASSERT_EQ(FileRead(file, bytes.data(), bytes.size()), ErrorNumber::kNone);
   EXPECT_EQ(bytes, TrainRecordBytes{});  // the first record untouched
-  FileClose(file);
+  EXPECT_EQ(FileClose(file), ErrorNumber::kNone);
 }
 
 }  // namespace
