@@ -4,10 +4,14 @@
 
 #include <cerrno>
 
+#include "console/platform/retry.h"
+
 namespace {
 
 // One lock call on the open file description: `command` is F_OFD_SETLK or
 // F_OFD_SETLKW, `type` F_RDLCK, F_WRLCK or F_UNLCK. Gives 0 or the errno.
+// A signal makes a try or a let-go again; it ends a wait in the kernel's
+// queue (EINTR), for its caller to look at what it brought.
 int SetLock(int fd, ByteRange range, int command, int16_t type) {
   struct flock lock {};
   lock.l_type = type;
@@ -15,7 +19,8 @@ int SetLock(int fd, ByteRange range, int command, int16_t type) {
   lock.l_start = range.start;
   lock.l_len = range.length;
   lock.l_pid = 0;  // required for locks of an open file description
-  return fcntl(fd, command, &lock) == 0 ? 0 : errno;
+  if (command == F_OFD_SETLKW) return fcntl(fd, command, &lock) == 0 ? 0 : errno;
+  return RetryOnSignal([&] { return fcntl(fd, command, &lock); }) == 0 ? 0 : errno;
 }
 
 int16_t LockType(LockKind kind) { return kind == LockKind::kShared ? F_RDLCK : F_WRLCK; }
@@ -53,10 +58,7 @@ ErrorNumber FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& 
     taken = true;
     return ErrorNumber::kNone;
   }
-  int error = 0;
-  do {
-    error = SetLock(file.fd, range, F_OFD_SETLK, LockType(kind));
-  } while (error == EINTR);
+  int error = SetLock(file.fd, range, F_OFD_SETLK, LockType(kind));
   // EAGAIN, or EACCES on some systems: another window holds the range.
   if (error == EAGAIN || error == EACCES) return ErrorNumber::kNone;
   return Granted(file, error, taken);
@@ -65,10 +67,7 @@ ErrorNumber FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& 
 ErrorNumber FileUnlock(FileHandle& file, ByteRange range) {
   if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   if (file.without_locks) return ErrorNumber::kNone;
-  int error = 0;
-  do {
-    error = SetLock(file.fd, range, F_OFD_SETLK, F_UNLCK);
-  } while (error == EINTR);
+  int error = SetLock(file.fd, range, F_OFD_SETLK, F_UNLCK);
   return ErrorNumberOf(Answered(file, error));
 }
 
