@@ -35,5 +35,6 @@ void ResetProgram(ConsoleDevice& device) {
   CloseProgramFiles();
   StartConsoleRun();
   for (const ProgramFile& file : kProgramFiles) file.bind();
+  SetBeforeWaiting(LetGoOfTrainReads);
   InitConsole(device);
 }

@@ -11,9 +11,9 @@
 #include "console/platform/error_number.h"
 
 struct ConsoleRun {
-  ErrorNumber io_status = ErrorNumber::kNone;  // IoStatus (io_check.h)
-  std::string line;                            // the line ConsoleIn gave last
-  size_t position = 0;                         // how far the fields have read it
+  ErrorNumber IoStatus = ErrorNumber::kNone;  // the failure pending (io_check.h)
+  std::string line;                           // the line ConsoleIn gave last
+  size_t position = 0;                        // how far the fields have read it
 };
 
 extern ConsoleRun console_run;

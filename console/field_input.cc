@@ -14,28 +14,26 @@ constexpr uint8_t kWholeLine = 255;
 // How much of a row PromptAt blanks before it writes its label.
 constexpr uint8_t kPromptBlanks = 25;
 
-// The line ConsoleIn gave last and how far the fields have read it.
-std::string& line = console_run.line;
-size_t& position = console_run.position;
-
-bool LineUsedUp() { return position >= line.size(); }
+// The fields read the run's line (console_run.h): the line ConsoleIn gave
+// last, and how far they have read it.
+bool LineUsedUp(const ConsoleRun& run) { return run.position >= run.line.size(); }
 
 // Codes up to 32 (blanks, line ends, controls) stand between the tokens of
 // a number field.
 bool IsSeparator(char c) { return static_cast<uint8_t>(c) <= ' '; }
 
-void TakeNextLineIfUsedUp() {
-  if (!LineUsedUp() || IoStatus != ErrorNumber::kNone) return;
-  ConsoleIn(line);
-  position = 0;
+void TakeNextLineIfUsedUp(ConsoleRun& run) {
+  if (!LineUsedUp(run) || run.IoStatus != ErrorNumber::kNone) return;
+  ConsoleIn(run.line);
+  run.position = 0;
 }
 
 // Past the next CR and an LF right after it; never waits for a new line.
-void SkipLine() {
-  if (IoStatus != ErrorNumber::kNone) return;
-  size_t cr = line.find('\r', position);
-  position = cr == std::string::npos ? line.size() : cr + 1;
-  if (position < line.size() && line[position] == '\n') ++position;
+void SkipLine(ConsoleRun& run) {
+  if (run.IoStatus != ErrorNumber::kNone) return;
+  size_t cr = run.line.find('\r', run.position);
+  run.position = cr == std::string::npos ? run.line.size() : cr + 1;
+  if (run.position < run.line.size() && run.line[run.position] == '\n') ++run.position;
 }
 
 int DigitValue(char c, int base) {
@@ -78,42 +76,47 @@ ParsedNumber ParseNumber(std::string_view text) {
 }
 
 uint16_t ReadNumberLine(CheckPlace where) {
-  while (IoStatus == ErrorNumber::kNone) {
-    TakeNextLineIfUsedUp();
-    while (IoStatus == ErrorNumber::kNone && !LineUsedUp() && IsSeparator(line[position])) {
-      ++position;
+  ConsoleRun& run = console_run;
+  while (run.IoStatus == ErrorNumber::kNone) {
+    TakeNextLineIfUsedUp(run);
+    while (run.IoStatus == ErrorNumber::kNone && !LineUsedUp(run) &&
+           IsSeparator(run.line[run.position])) {
+      ++run.position;
     }
-    if (IoStatus != ErrorNumber::kNone || !LineUsedUp()) break;
+    if (run.IoStatus != ErrorNumber::kNone || !LineUsedUp(run)) break;
   }
   int32_t value = 0;
-  if (IoStatus == ErrorNumber::kNone) {
-    size_t end = position;
-    while (end < line.size() && end - position < kMaxTokenChars && !IsSeparator(line[end])) {
+  if (run.IoStatus == ErrorNumber::kNone) {
+    size_t end = run.position;
+    while (end < run.line.size() && end - run.position < kMaxTokenChars &&
+           !IsSeparator(run.line[end])) {
       ++end;
     }
-    ParsedNumber number = ParseNumber(std::string_view{line}.substr(position, end - position));
-    position = end;
+    ParsedNumber number =
+        ParseNumber(std::string_view{run.line}.substr(run.position, end - run.position));
+    run.position = end;
     if (number.ok) {
       value = number.value;
     } else {
-      IoStatus = ErrorNumber::kInvalidNumber;
+      run.IoStatus = ErrorNumber::kInvalidNumber;
     }
   }
-  SkipLine();
+  SkipLine(run);
   CheckIo(where);
   return static_cast<uint16_t>(value);
 }
 
 std::string ReadTextLine(uint8_t max, CheckPlace where) {
-  TakeNextLineIfUsedUp();
+  ConsoleRun& run = console_run;
+  TakeNextLineIfUsedUp(run);
   std::string text;
-  if (IoStatus == ErrorNumber::kNone) {
-    size_t end = line.find('\r', position);
-    if (end == std::string::npos) end = line.size();
-    text = line.substr(position, std::min<size_t>(end - position, max));
-    position += text.size();
+  if (run.IoStatus == ErrorNumber::kNone) {
+    size_t end = run.line.find('\r', run.position);
+    if (end == std::string::npos) end = run.line.size();
+    text = run.line.substr(run.position, std::min<size_t>(end - run.position, max));
+    run.position += text.size();
   }
-  SkipLine();
+  SkipLine(run);
   CheckIo(where);
   return text;
 }

@@ -19,9 +19,9 @@ std::string NumberText(int32_t n) { return std::string(NumberChars(n).view()); }
 
 bool FileExists(const std::string& name) {
   FileHandle file;
-  IoStatus = FileOpen(file, name);
-  if (IoStatus == ErrorNumber::kNone) IoStatus = FileClose(file);
-  bool exists = IoStatus == ErrorNumber::kNone;
-  IoStatus = ErrorNumber::kNone;
+  console_run.IoStatus = FileOpen(file, name);
+  if (console_run.IoStatus == ErrorNumber::kNone) console_run.IoStatus = FileClose(file);
+  bool exists = console_run.IoStatus == ErrorNumber::kNone;
+  console_run.IoStatus = ErrorNumber::kNone;
   return exists;
 }

@@ -7,10 +7,10 @@ ConsoleRun console_run;
 void StartConsoleRun() { console_run = ConsoleRun{}; }
 
 void CheckResult(ErrorNumber error, CheckPlace where) {
-  IoStatus = error;
+  console_run.IoStatus = error;
   CheckIo(where);
 }
 
 void CheckIo(CheckPlace where) {
-  if (IoStatus != ErrorNumber::kNone) FailureStop(IoStatus, where);
+  if (console_run.IoStatus != ErrorNumber::kNone) FailureStop(console_run.IoStatus, where);
 }

@@ -1,17 +1,14 @@
 // The one failure policy of the program: a failed console or file operation
-// leaves its error number in IoStatus, and the check after it ends the
-// program with a failure report and that number as exit code.
+// leaves its error number in the console run's IoStatus (console_run.h),
+// kNone while nothing has failed, and the check after it ends the program
+// with a failure report and that number as exit code. Text reads and writes
+// do nothing while a failure is pending.
 #ifndef VELMORA_CONSOLE_IO_CHECK_H_
 #define VELMORA_CONSOLE_IO_CHECK_H_
 
 #include "console/console_run.h"
 #include "console/platform/check_place.h"
 #include "console/platform/error_number.h"
-
-// The error number of the last failed operation; kNone while nothing has
-// failed. Text reads and writes do nothing while it is not. Part of the
-// console's run (console_run.h).
-inline ErrorNumber& IoStatus = console_run.io_status;
 
 // Returns when IoStatus is kNone; otherwise the failure stop (FailureStop): the
 // report "Runtime error NNN at XXXX:XXXX." at the cursor, and IoStatus as

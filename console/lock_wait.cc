@@ -5,12 +5,13 @@
 void WaitForLock(FileHandle& file, ByteRange range, LockKind kind, CheckPlace where) {
   bool taken = false;
   CheckResult(FileTryLock(file, range, kind, taken), where);
-  LockWaiter waiter;
-  while (!taken) {
-    CheckResult(waiter.Start(file, range, kind), where);
-    while (!waiter.Ended()) WaitForOthers(waiter.ended_fd(), where);
-    CheckResult(waiter.Outcome(file, taken), where);  // not taken: a signal ended the wait
-  }
+  if (taken) return;
+  WaitForOthers(
+      [&] {
+        CheckResult(FileWaitLock(file, range, kind, taken), where);
+        return taken;  // not yet, when keys or news came first
+      },
+      where);
 }
 
 void LetGoOfLock(FileHandle& file, ByteRange range, CheckPlace where) {

@@ -4,6 +4,6 @@
 #include "console/platform/console.h"
 
 void WriteScreen(std::string_view text, CheckPlace where) {
-  if (IoStatus == ErrorNumber::kNone) ConsoleOut(text);
+  if (console_run.IoStatus == ErrorNumber::kNone) ConsoleOut(text);
   CheckIo(where);
 }

@@ -1,6 +1,6 @@
 // The number syntax. The input is both a text for ParseNumber and a run of
 // keys typed at a number field: each must give what the independent reading
-// of the syntax gives (ParseNumber without touching IoStatus), and the field
+// of the syntax gives (ParseNumber without touching console_run.IoStatus), and the field
 // must stop only for a token that is no number (106) or for keys that ran
 // out (255). A text field read after the number must get the next line, so
 // the number's line was dropped whole.
@@ -26,9 +26,9 @@ constexpr int kStopInvalidNumber = 106;
 constexpr int kStopNoKeys = 255;
 
 void CheckParseNumber(std::string_view text) {
-  IoStatus = ErrorNumber::kNone;
+  console_run.IoStatus = ErrorNumber::kNone;
   ParsedNumber parsed = ParseNumber(text);
-  Require(IoStatus == ErrorNumber::kNone, "ParseNumber set an error number");
+  Require(console_run.IoStatus == ErrorNumber::kNone, "ParseNumber set an error number");
   std::optional<int32_t> expected = ReferenceParse(text);
   Require(parsed.ok == expected.has_value(),
           "ParseNumber accepts what the syntax refuses, or refuses what it accepts");

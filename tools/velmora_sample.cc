@@ -72,15 +72,16 @@ int main(int argc, char** argv) {
   FileHandle file;
   ErrorNumber error = FileCreate(file, name);
   if (error == ErrorNumber::kNone && file.length > 0) {
-    FileClose(file);
+    (void)FileClose(file);  // only looked at: nothing of it to lose
     std::printf("%s is there already; left as it is\n", name.c_str());
     return 0;
   }
   if (error == ErrorNumber::kNone) {
     std::string base = SampleBase(SampleTrains().size());
     error = FileWrite(file, base.data(), base.size());
+    ErrorNumber close_error = FileClose(file);
+    if (error == ErrorNumber::kNone) error = close_error;
     if (error != ErrorNumber::kNone) unlink(name.c_str());  // a cut-short base would stop velmora
-    FileClose(file);
   }
   if (error != ErrorNumber::kNone) {
     std::fprintf(stderr, "velmora-sample: cannot write %s (error %d)\n", name.c_str(),

@@ -150,6 +150,15 @@ void TakeSeat(FileHandle& base, const SideFileBooking& booking, CheckPlace where
   LetGoOfLock(base, range, where);
 }
 
+// Invariant 7: a whole side file that no booking could have written is never
+// gone past. Can stop the program.
+void RefuseIfNoBooking(FileHandle& base, const SideFileBooking& booking, CheckPlace where) {
+  TrainRecordBytes now{};
+  bool there = booking.index >= 0 && booking.index < kRecordsLimit / kRecordBytes &&
+               ReadRecordAt(base, booking.index, now, where);
+  if (!there || !CouldBeBooking(booking, now)) CheckResult(ErrorNumber::kAccessDenied, where);
+}
+
 // With the commit byte held: the side file finished, thrown away or, out of
 // this window's reach, the failure stop 5. Can stop the program.
 void FinishLocked(FileHandle& base, SideFile& side, CheckPlace where) {
@@ -161,10 +170,7 @@ void FinishLocked(FileHandle& base, SideFile& side, CheckPlace where) {
     CheckResult(ErrorNumber::kAccessDenied, where);
   }
   if (state == SideFileState::kWhole) {
-    TrainRecordBytes now{};
-    bool there = booking.index >= 0 && booking.index < kRecordsLimit / kRecordBytes &&
-                 ReadRecordAt(base, booking.index, now, where);
-    if (!there || !CouldBeBooking(booking, now)) CheckResult(ErrorNumber::kAccessDenied, where);
+    RefuseIfNoBooking(base, booking, where);
     if (TicketInLog(booking, where)) TakeSeat(base, booking, where);
   }
   ClearSideFile(side, where);
@@ -247,7 +253,7 @@ void CommitBooking(const TrainHold& hold, const TrainRecord& train, std::string_
   LetGoOfLock(base.file, kCommitRange, count_where);
 }
 
-void FinishBooking(NamedFile& base, CheckPlace where) {
+void FinishBooking(NamedFile& base, TrainIndex held, CheckPlace where) {
   if (base.file.length < kRecordBytes) return;  // no record that a booking could have left
   SideFile side;
   if (OpenSideFile(base, side, true, where) != NameHolds::kRegularFile) return;
@@ -255,8 +261,18 @@ void FinishBooking(NamedFile& base, CheckPlace where) {
   SideFileState state = ReadSideFile(side, booking, where);
   CloseSideFile(side, where);
   if (state == SideFileState::kCleared) return;
-  DrawScreen(where);  // finishing it syncs the base, and may wait
-  WaitForLock(base.file, kCommitRange, LockKind::kExclusive, where);
+  if (state == SideFileState::kWhole) RefuseIfNoBooking(base.file, booking, where);
+  // While another window holds the commit byte, the side file is its own
+  // commit's, or one that its commit finishes before it begins: it is waited
+  // for only where it names the train this window holds, which no other
+  // window can be committing.
+  bool taken = false;
+  CheckResult(FileTryLock(base.file, kCommitRange, LockKind::kExclusive, taken), where);
+  if (!taken) {
+    if (state != SideFileState::kWhole || booking.index != held) return;
+    DrawScreen(where);  // finishing it syncs the base, and may wait
+    WaitForLock(base.file, kCommitRange, LockKind::kExclusive, where);
+  }
   if (OpenSideFile(base, side, false, where) == NameHolds::kRegularFile) {
     FinishLocked(base.file, side, where);
     CloseSideFile(side, where);

@@ -22,7 +22,9 @@
 // the program with the side file as it stands; the next window finishes.
 //
 // FINISHING, at every open of the base and after a hold is taken, holding
-// the commit byte. A side file that is
+// the commit byte; an open that finds another window committing leaves the
+// side file to that window's commit, which finishes it first, unless it
+// names the train the opening window holds. A side file that is
 //   - cleared, or something other than a regular file, is none;
 //   - torn is thrown away: nothing of the booking it began reached the log;
 //   - whole, and a booking could have written it (invariant 7), is finished:
@@ -83,8 +85,11 @@ void CommitBooking(const TrainHold& hold, const TrainRecord& train, std::string_
 
 // Finishes or throws away what a side file of the open `base` tells of, left
 // by a window that ended during its commit or by a power cut; a base without
-// a whole record has none to finish. The position stays where it was. Can
-// stop the program.
-void FinishBooking(NamedFile& base, CheckPlace where);
+// a whole record has none to finish. `held` is the train this window holds,
+// or kNoTrain: while another window commits, only a side file that names
+// that train is waited for, and any other is left to the window that
+// commits, whose commit finishes it first. The position stays where it was.
+// Can stop the program.
+void FinishBooking(NamedFile& base, TrainIndex held, CheckPlace where);
 
 #endif  // VELMORA_TRAINS_BOOKING_H_

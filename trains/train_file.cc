@@ -8,15 +8,13 @@
 #include "console/platform/console.h"
 #include "trains/booking.h"
 
-TrainFileRun train_file_run;
+TrainFileRun TrainFile;
 
 namespace {
 
 // How many records one shared lock of a reader covers: a scan takes one lock
 // and learns the length once for so many reads.
 constexpr int64_t kReadWindowRecords = 128;
-
-ByteRange& read_window = train_file_run.read_window;
 
 // The end of the last whole record within `length`.
 int64_t WholeRecordsEnd(int64_t length) { return length / kRecordBytes * kRecordBytes; }
@@ -31,27 +29,20 @@ void SeekTrainIn(NamedFile& file, TrainIndex index, CheckPlace where) {
   CheckResult(FileSeek(file.file, index * kRecordBytes), where);
 }
 
-// Can stop the program.
-void LetGoOfReadWindow() {
-  ByteRange window = std::exchange(read_window, ByteRange{});
-  if (window.length > 0) LetGoOfLock(TrainFile.file, window, kReadUnlock);
-}
-
 // Before a record is read at the position: a shared lock on a window of
 // records from there on, unless one covers it already, and the length
 // learned under it, of whole records, so that the end test and the reads
-// see whole records only.
-// Can stop the program.
+// see whole records only. Can stop the program.
 void LockReadWindow(CheckPlace where) {
   int64_t start = TrainFile.file.position;
-  if (read_window.length > 0 && start >= read_window.start &&
-      start + kRecordBytes <= read_window.start + read_window.length) {
+  if (TrainFile.read_window.length > 0 && start >= TrainFile.read_window.start &&
+      start + kRecordBytes <= TrainFile.read_window.start + TrainFile.read_window.length) {
     return;
   }
-  LetGoOfReadWindow();
+  LetGoOfTrainReads();
   ByteRange window{start, kReadWindowRecords * kRecordBytes};
   WaitForLock(TrainFile.file, window, LockKind::kShared, where);
-  read_window = window;
+  TrainFile.read_window = window;
   CheckResult(FileLearnLength(TrainFile.file), where);
   TrainFile.file.length = WholeRecordsEnd(TrainFile.file.length);  // a torn last one is none
 }
@@ -100,14 +91,18 @@ void CutTornRecord(CheckPlace where) {
 
 }  // namespace
 
+void LetGoOfTrainReads() {
+  ByteRange window = std::exchange(TrainFile.read_window, ByteRange{});
+  if (window.length > 0) LetGoOfLock(TrainFile.file, window, kReadUnlock);
+}
+
 void BindTrainFile() {
-  train_file_run = TrainFileRun{NamedFile{kTrainFileName, FileHandle{}}, ByteRange{}};
-  SetBeforeWaiting(LetGoOfReadWindow);
+  TrainFile = TrainFileRun{{kTrainFileName, FileHandle{}}, ByteRange{}, kNoTrain};
 }
 
 void OpenTrainFile(CheckPlace where) {
   CheckResult(FileOpen(TrainFile.file, TrainFile.name), where);
-  FinishBooking(TrainFile, where);
+  FinishBooking(TrainFile, kNoTrain, where);
   CutTornRecord(where);
 }
 
@@ -116,7 +111,7 @@ void CreateTrainFile(CheckPlace where) {
   CheckResult(FileCreate(TrainFile.file, TrainFile.name), where);
   // Another window may have made the base a moment ago and added to it: what
   // is there stays, and the next write adds a record after it.
-  FinishBooking(TrainFile, where);
+  FinishBooking(TrainFile, kNoTrain, where);
   if (TrainFile.file.length >= kRecordBytes) {
     SeekTrainIn(TrainFile, CountTrains(TrainFile, where), where);
   }
@@ -124,7 +119,7 @@ void CreateTrainFile(CheckPlace where) {
 
 void OpenTrainFileAtEnd(NamedFile& file, CheckPlace where) {
   CheckResult(FileOpen(file.file, file.name), where);
-  FinishBooking(file, where);
+  FinishBooking(file, kNoTrain, where);
   SeekTrainIn(file, CountTrains(file, kEntryEnd), kEntryEnd);
 }
 
@@ -133,7 +128,10 @@ TrainIndex TrainCount(CheckPlace where) { return CountTrains(TrainFile, where); 
 void SeekTrain(TrainIndex index, CheckPlace where) { SeekTrainIn(TrainFile, index, where); }
 
 void ReadTrain(TrainRecord& record, CheckPlace where) {
-  LockReadWindow(where);
+  // The train this window holds no other window writes: it is read without
+  // a lock that would keep other windows' commits of the trains near it
+  // waiting while this one is at its "Personal data" screen.
+  if (TrainFile.file.position != TrainFile.held * kRecordBytes) LockReadWindow(where);
   TrainRecordBytes bytes;
   ErrorNumber error = FileRead(TrainFile.file, bytes.data(), bytes.size());
   if (error == ErrorNumber::kNone) record = DecodeTrain(bytes);
@@ -155,14 +153,16 @@ bool TrainFileAtEnd(CheckPlace where) {
 }
 
 void CloseTrainFile(CheckPlace where) {
-  read_window = ByteRange{};  // the close lets go of every lock of the file
+  TrainFile.read_window = ByteRange{};  // the close lets go of every lock of the file
+  TrainFile.held = kNoTrain;
   CheckResult(FileClose(TrainFile.file), where);
 }
 
 TrainHold HoldTrain(TrainIndex index, CheckPlace where) {
   WaitForLock(TrainFile.file, HoldRange(index), LockKind::kExclusive, where);
   // The window that held it may have ended during its commit.
-  FinishBooking(TrainFile, where);
+  FinishBooking(TrainFile, index, where);
+  TrainFile.held = index;
   return TrainHold{index};
 }
 

@@ -27,17 +27,22 @@
 #include "trains/office_files.h"
 #include "trains/train_record.h"
 
-// What the train file keeps for one run: the one handle on kovra.dat, and
-// the records that this window holds a shared lock on while it reads them
-// (none while the range is empty). BindTrainFile starts a run from a fresh
-// value.
-struct TrainFileRun {
-  NamedFile file;
+// TrainFile, the one handle on kovra.dat, and what the train file keeps with
+// it for one run: the records that this window holds a shared lock on
+// while it reads them (none while the range is empty), and the train it
+// holds for a booking (kNoTrain for none). BindTrainFile starts a run from a
+// fresh value.
+struct TrainFileRun : NamedFile {
   ByteRange read_window;
+  TrainIndex held = kNoTrain;
 };
-extern TrainFileRun train_file_run;
+extern TrainFileRun TrainFile;
 
-inline NamedFile& TrainFile = train_file_run.file;
+// Lets go of the read lock this window holds on records, as it does each
+// time it is about to wait for a key or another window (SetBeforeWaiting),
+// so that no writer waits for a cashier who reads the screen. Can stop the
+// program.
+void LetGoOfTrainReads();
 
 // Binds TrainFile, closed, to kovra.dat in the current folder.
 void BindTrainFile();

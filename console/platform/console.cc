@@ -25,6 +25,19 @@ void LetGoBeforeWaiting() {
   if (before_waiting != nullptr) before_waiting();
 }
 
+// The device's watch over a wait for another window, ended however the wait
+// ends, a stop on the way included.
+class WatchedWait {
+ public:
+  explicit WatchedWait(ConsoleDevice* watching) : device_(watching) {}
+  WatchedWait(const WatchedWait&) = delete;
+  WatchedWait& operator=(const WatchedWait&) = delete;
+  ~WatchedWait() { device_->Unwatch(); }
+
+ private:
+  ConsoleDevice* device_;
+};
+
 // The break key acts at the first key read or screen write once it is the
 // next key to be read; keys typed ahead of it are read first, as typed.
 void BreakIfPending() {
@@ -83,11 +96,20 @@ void AwaitKey() {
 
 void SetBeforeWaiting(void (*let_go)()) { before_waiting = let_go; }
 
-void WaitForOthers(int ended_fd, CheckPlace where) {
-  DrawScreen(where);
-  LetGoBeforeWaiting();
-  device->AwaitOthers(keys, ended_fd);  // input that has ended is found by the next wait for a key
-  if (keys.Holds(kKeyBreak)) BreakStop();
+void WaitForOthers(const std::function<bool()>& wait, CheckPlace where) {
+  for (bool done = false; !done;) {
+    DrawScreen(where);
+    LetGoBeforeWaiting();
+    if (ErrorNumber error = device->Watch(!keys.full()); error != ErrorNumber::kNone) {
+      FailureStop(error, where);
+    }
+    {
+      WatchedWait watched(device);
+      done = wait();
+    }
+    (void)device->Pump(keys, false);  // input that has ended is found by the next wait for a key
+    if (keys.Holds(kKeyBreak)) BreakStop();
+  }
 }
 
 int NextKeyChar() {

@@ -14,6 +14,7 @@
 #ifndef VELMORA_CONSOLE_PLATFORM_CONSOLE_H_
 #define VELMORA_CONSOLE_PLATFORM_CONSOLE_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -72,11 +73,12 @@ void DropKey();
 // which nobody else may have to wait for while this window waits.
 void SetBeforeWaiting(void (*let_go)());
 
-// Waits at `where` while another window's work goes on, until `ended_fd`
-// is readable or a key comes: the screen is up to date meanwhile, the keys
-// typed are kept as type-ahead, and a break typed among them stops the
-// program at once. Can stop the program.
-void WaitForOthers(int ended_fd, CheckPlace where);
+// Waits at `where` while another window's work goes on: `wait` blocks
+// until that work is done, and gives true, or false when keys or news came
+// first. The screen is up to date meanwhile, the keys typed are kept as
+// type-ahead, and a break typed among them stops the program at once. Can
+// stop the program.
+void WaitForOthers(const std::function<bool()>& wait, CheckPlace where);
 
 // One write to the screen; it is drawn at the next drawing point. Can stop
 // the program.

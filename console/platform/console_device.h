@@ -63,12 +63,14 @@ class ConsoleDevice {
   // ended and no key will ever come.
   virtual bool Pump(KeyQueue& keys, bool wait) = 0;
 
-  // Waits while the program waits for another window: until `ended_fd` is
-  // readable, keys have arrived, or news came that the screen may have to
-  // be shown again for. The keys that arrived are added to `keys`, as many
-  // as there is room for; with no room, the wait is for `ended_fd` and the
-  // news alone.
-  virtual void AwaitOthers(KeyQueue& keys, int ended_fd) = 0;
+  // While the program blocks in a wait for another window, watches for
+  // what must end that wait for a moment: keys typed, as long as the
+  // program has `room` for them, news that the screen may have to be shown
+  // again for, and the output gone. Any of them interrupts the blocked call,
+  // which returns EINTR, until Unwatch. Returns kNone, or the error number
+  // of what could not be made for the watch.
+  virtual ErrorNumber Watch(bool room) = 0;
+  virtual void Unwatch() = 0;
 };
 
 #endif  // VELMORA_CONSOLE_PLATFORM_CONSOLE_DEVICE_H_

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
-enum class ErrorNumber : uint16_t {
+// [[nodiscard]]: a dropped error is a compile error. (clang-format 14 does
+// not know the attribute in this place and would run the enum together.)
+// clang-format off
+enum class [[nodiscard]] ErrorNumber : uint16_t {
   kNone = 0,
   kFileNotFound = 2,
   kPathNotFound = 3,
@@ -23,6 +26,7 @@ enum class ErrorNumber : uint16_t {
   kWriteFault = 160,
   kGeneralFailure = 162,
 };
+// clang-format on
 
 // The number that means what a failed system call's errno means; 162
 // (general failure) for an errno that has none, and kNone for 0.

@@ -6,7 +6,7 @@
 // lock on Linux they bind only the programs that take them.
 //
 // A range may lie past the end of the file; a base keeps its own ranges
-// there (train_locks.h) for what is no bytes of it.
+// there (trains/office_files.h) for what is no bytes of it.
 //
 // A file system without locks (sshfs, some FUSE and network file systems)
 // answers ENOLCK, EOPNOTSUPP or EINVAL: there every lock is taken at once,
@@ -16,9 +16,7 @@
 #ifndef VELMORA_CONSOLE_PLATFORM_FILE_LOCKS_H_
 #define VELMORA_CONSOLE_PLATFORM_FILE_LOCKS_H_
 
-#include <atomic>
 #include <cstdint>
-#include <thread>
 
 #include "console/platform/file_services.h"
 
@@ -40,39 +38,11 @@ ErrorNumber FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& 
 // Lets go of whatever lock this open holds on `range`.
 ErrorNumber FileUnlock(FileHandle& file, ByteRange range);
 
-// A wait for a lock in the kernel's own queue (F_OFD_SETLKW), on a thread of
-// its own, so that the window watches its keyboard meanwhile and takes the
-// lock the moment it is let go of, in the kernel's turn. The wait ends when
-// the lock is taken or refused, or when the waiter is ended; then `ended_fd`
-// is readable. Ending the waiter (its destructor) wakes a wait that is still
-// on with a signal of its own and waits for the thread to end.
-class LockWaiter {
- public:
-  LockWaiter() = default;
-  LockWaiter(const LockWaiter&) = delete;
-  LockWaiter& operator=(const LockWaiter&) = delete;
-  ~LockWaiter();
-
-  // Starts the wait. Gives kNone, or the error number of what could not be
-  // made for it (the descriptor it signals on, the thread).
-  ErrorNumber Start(FileHandle& file, ByteRange range, LockKind kind);
-
-  // Readable once the wait has ended.
-  int ended_fd() const { return ended_fd_; }
-  bool Ended() const { return ended_; }
-
-  // Once ended, what it ended with, taken as FileTryLock takes it: whether
-  // the lock was taken, and kNone or the error number of a refusal. A wait
-  // that a signal ended has neither, and may be started again.
-  ErrorNumber Outcome(FileHandle& file, bool& taken) const;
-
- private:
-  void Wait(int fd, ByteRange range, LockKind kind);
-
-  int ended_fd_ = -1;
-  std::thread thread_;
-  std::atomic<bool> ended_ = false;
-  int wait_error_ = 0;  // the wait's errno, 0 once the lock is taken
-};
+// Takes a lock on `range` of `file`, waiting in the kernel's own queue
+// (F_OFD_SETLKW) while another open of the file holds one that conflicts,
+// so that the lock is taken the moment the other lets go of it. `taken`
+// false with kNone: a signal ended the wait first (BlockedCallWatch).
+// Otherwise as FileTryLock.
+ErrorNumber FileWaitLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken);
 
 #endif  // VELMORA_CONSOLE_PLATFORM_FILE_LOCKS_H_

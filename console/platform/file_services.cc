@@ -10,6 +10,8 @@
 #include <climits>
 #include <utility>
 
+#include "console/platform/retry.h"
+
 namespace {
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -20,14 +22,20 @@ constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 // and is not inherited.
 constexpr int kOpenFlags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// Makes the system call again for as long as a signal interrupts it.
-template <typename Call>
-auto Retry(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
+// Moves `size` bytes in as many calls of `move(done)` as it takes, each
+// told how many went before it; `done` counts what went. Gives kNone,
+// `none_moved` for a call that moved nothing (the file's end, a full disk),
+// or the error number of the call that failed.
+template <typename Move>
+ErrorNumber MoveAll(size_t size, size_t& done, ErrorNumber none_moved, Move move) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = RetryOnSignal([&] { return move(done); });
+    if (n < 0) return ErrorNumberOf(errno);
+    if (n == 0) return none_moved;
+    done += static_cast<size_t>(n);
+  }
+  return ErrorNumber::kNone;
 }
 
 // What the file services look at of an open file `fd` (an O_PATH one too):
@@ -39,7 +47,8 @@ auto Retry(Call call) {
 // synced. Gives 0 or the errno.
 int LookAt(int fd, struct statx& info) {
   constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE;
-  return Retry([&] { return statx(fd, "", AT_EMPTY_PATH, kWanted, &info); }) == 0 ? 0 : errno;
+  return RetryOnSignal([&] { return statx(fd, "", AT_EMPTY_PATH, kWanted, &info); }) == 0 ? 0
+                                                                                          : errno;
 }
 
 // Gives 0, or the errno of a close that failed. An interrupted close has
@@ -57,7 +66,7 @@ std::string FolderOf(const std::string& name) {
 // or the errno. `fd` is -1 unless it is open.
 int OpenFolderOf(const std::string& name, int& fd, struct statx& info) {
   std::string folder = FolderOf(name);
-  fd = Retry([&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  fd = RetryOnSignal([&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return errno;
   int error = LookAt(fd, info);
   if (error == 0) return 0;
@@ -77,7 +86,7 @@ bool SharedFolder(const struct statx& folder) {
 // network file systems answer) keeps its names its own way: that is no
 // failure. A real I/O error is. Gives 0 or the errno.
 int SyncFolder(int fd) {
-  int error = Retry([&] { return fsync(fd); }) == 0 ? 0 : errno;
+  int error = RetryOnSignal([&] { return fsync(fd); }) == 0 ? 0 : errno;
   return error == EINVAL ? 0 : error;
 }
 
@@ -140,16 +149,16 @@ int ShareWithGroup(int fd, const struct statx& folder) {
   if (int error = LookAt(fd, info); error != 0) return error;
   mode_t wanted = (info.stx_mode & 07777) | S_IRGRP | S_IWGRP;
   if (wanted == (info.stx_mode & 07777)) return 0;
-  return Retry([&] { return fchmod(fd, wanted); }) == 0 ? 0 : errno;
+  return RetryOnSignal([&] { return fchmod(fd, wanted); }) == 0 ? 0 : errno;
 }
 
 // Cuts the file back to `start`, where a failed write began, and syncs the
 // cut, so that the file holds no part of that write. The write's own
 // failure is what is reported, whatever becomes of this.
 void TakeBack(FileHandle& file, int64_t start) {
-  if (Retry([&] { return ftruncate(file.fd, start); }) != 0) return;
+  if (RetryOnSignal([&] { return ftruncate(file.fd, start); }) != 0) return;
   file.length = start;
-  (void)Retry([&] { return fdatasync(file.fd); });
+  (void)RetryOnSignal([&] { return fdatasync(file.fd); });
 }
 
 }  // namespace
@@ -166,7 +175,7 @@ constexpr int kMostLinks = 40;
 // errno: ELOOP where `name` is no link but a loop on the way to it, EACCES
 // for a colleague's link.
 int AllowedLinkTarget(const std::string& name, std::string& target) {
-  int link = Retry([&] { return open(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+  int link = RetryOnSignal([&] { return open(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
   if (link < 0) return errno;
   struct statx link_info {};
   struct statx folder_info {};
@@ -180,7 +189,8 @@ int AllowedLinkTarget(const std::string& name, std::string& target) {
   }
   target.assign(PATH_MAX, '\0');
   if (error == 0) {
-    ssize_t length = Retry([&] { return readlinkat(link, "", target.data(), target.size()); });
+    ssize_t length =
+        RetryOnSignal([&] { return readlinkat(link, "", target.data(), target.size()); });
     if (length < 0) error = errno;
     if (length == static_cast<ssize_t>(target.size())) error = ENAMETOOLONG;
     if (error == 0) target.resize(static_cast<size_t>(length));
@@ -201,7 +211,7 @@ int AllowedLinkTarget(const std::string& name, std::string& target) {
 // the descriptor, or -1 with errno.
 int OpenFollowingAllowedLinks(std::string name) {
   for (int links = 0;; ++links) {
-    int fd = Retry([&] { return open(name.c_str(), kOpenFlags | O_NOFOLLOW); });
+    int fd = RetryOnSignal([&] { return open(name.c_str(), kOpenFlags | O_NOFOLLOW); });
     if (fd >= 0 || errno != ELOOP) return fd;
     std::string target;
     int error = links == kMostLinks ? ELOOP : AllowedLinkTarget(name, target);
@@ -246,7 +256,7 @@ ErrorNumber CreateNamed(FileHandle& file, const std::string& name, bool& taken,
   }
   // 0666: the umask decides who else may write, but for the office's group
   // in its folder.
-  int fd = Retry([&] { return open(name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666); });
+  int fd = RetryOnSignal([&] { return open(name.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0666); });
   int error = fd < 0 ? errno : ShareWithGroup(fd, folder_info);
   // The new file is regular, empty and open for writing, whatever the umask
   // left of its permissions: nothing about it is refused but its name.
@@ -305,15 +315,11 @@ ErrorNumber FileSyncFolder(const std::string& name) {
 ErrorNumber FileRead(FileHandle& file, void* data, size_t size) {
   if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = read(file.fd, static_cast<char*>(data) + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ErrorNumberOf(errno);
-    if (n == 0) return ErrorNumber::kDiskRead;
-    done += static_cast<size_t>(n);
-    file.position += n;
-  }
-  return ErrorNumber::kNone;
+  ErrorNumber error = MoveAll(size, done, ErrorNumber::kDiskRead, [&](size_t before) {
+    return read(file.fd, static_cast<char*>(data) + before, size - before);
+  });
+  file.position += static_cast<int64_t>(done);
+  return error;
 }
 
 ErrorNumber FileWrite(FileHandle& file, const void* data, size_t size) {
@@ -326,7 +332,7 @@ ErrorNumber FileWrite(FileHandle& file, const void* data, size_t size) {
   file.length = std::max(file.length, file.position);
   // A DOS write was on the disk when it returned; a power cut must not lose
   // a train entered or a seat booked.
-  if (error == ErrorNumber::kNone && Retry([&] { return fdatasync(file.fd); }) != 0) {
+  if (error == ErrorNumber::kNone && RetryOnSignal([&] { return fdatasync(file.fd); }) != 0) {
     error = ErrorNumberOf(errno);
   }
   if (error == ErrorNumber::kNone) return error;
@@ -338,7 +344,8 @@ ErrorNumber FileWrite(FileHandle& file, const void* data, size_t size) {
 
 ErrorNumber FileSeek(FileHandle& file, int64_t offset) {
   if (file.fd < 0) return ErrorNumber::kFileNotOpen;
-  if (Retry([&] { return lseek(file.fd, offset, SEEK_SET); }) < 0) return ErrorNumberOf(errno);
+  if (RetryOnSignal([&] { return lseek(file.fd, offset, SEEK_SET); }) < 0)
+    return ErrorNumberOf(errno);
   file.position = offset;
   return ErrorNumber::kNone;
 }
@@ -365,7 +372,7 @@ ErrorNumber FileLearnLength(FileHandle& file) {
 
 ErrorNumber FileTruncate(FileHandle& file, int64_t length) {
   if (file.fd < 0) return ErrorNumber::kFileNotOpen;
-  if (Retry([&] { return ftruncate(file.fd, length); }) != 0) return ErrorNumberOf(errno);
+  if (RetryOnSignal([&] { return ftruncate(file.fd, length); }) != 0) return ErrorNumberOf(errno);
   file.length = length;
   return ErrorNumber::kNone;
 }
@@ -380,7 +387,7 @@ ErrorNumber FileClose(FileHandle& file) {
 ErrorNumber FileOpenItself(FileHandle& file, const std::string& name, bool read_only,
                            NameHolds& holds) {
   int flags = (kOpenFlags & ~O_RDWR) | (read_only ? O_RDONLY : O_RDWR) | O_NOFOLLOW;
-  int fd = Retry([&] { return open(name.c_str(), flags); });
+  int fd = RetryOnSignal([&] { return open(name.c_str(), flags); });
   if (fd < 0) return NotOpenedItself(name, errno, holds);
   holds = NameHolds::kRegularFile;
   struct statx info {};
@@ -401,57 +408,43 @@ ErrorNumber FileWriteAt(FileHandle& file, int64_t offset, const void* data, size
                         bool sync) {
   if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = pwrite(file.fd, static_cast<const char*>(data) + done, size - done,
-                       offset + static_cast<int64_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ErrorNumberOf(errno);
-    if (n == 0) return ErrorNumber::kDiskWrite;
-    done += static_cast<size_t>(n);
-  }
+  ErrorNumber error = MoveAll(size, done, ErrorNumber::kDiskWrite, [&](size_t before) {
+    return pwrite(file.fd, static_cast<const char*>(data) + before, size - before,
+                  offset + static_cast<int64_t>(before));
+  });
+  if (error != ErrorNumber::kNone) return error;
   file.length = std::max(file.length, offset + static_cast<int64_t>(size));
-  if (sync && Retry([&] { return fdatasync(file.fd); }) != 0) return ErrorNumberOf(errno);
+  if (sync && RetryOnSignal([&] { return fdatasync(file.fd); }) != 0) return ErrorNumberOf(errno);
   return ErrorNumber::kNone;
 }
 
 ErrorNumber FileReadAt(FileHandle& file, int64_t offset, void* data, size_t size) {
   if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = pread(file.fd, static_cast<char*>(data) + done, size - done,
-                      offset + static_cast<int64_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ErrorNumberOf(errno);
-    if (n == 0) return ErrorNumber::kDiskRead;
-    done += static_cast<size_t>(n);
-  }
-  return ErrorNumber::kNone;
+  return MoveAll(size, done, ErrorNumber::kDiskRead, [&](size_t before) {
+    return pread(file.fd, static_cast<char*>(data) + before, size - before,
+                 offset + static_cast<int64_t>(before));
+  });
 }
 
 ErrorNumber FileCutSynced(FileHandle& file, int64_t length) {
   if (ErrorNumber error = FileTruncate(file, length); error != ErrorNumber::kNone) return error;
-  return Retry([&] { return fdatasync(file.fd); }) == 0 ? ErrorNumber::kNone : ErrorNumberOf(errno);
+  return RetryOnSignal([&] { return fdatasync(file.fd); }) == 0 ? ErrorNumber::kNone
+                                                                : ErrorNumberOf(errno);
 }
 
 ErrorNumber FileRemove(const std::string& name) {
-  return Retry([&] { return unlink(name.c_str()); }) == 0 ? ErrorNumber::kNone
-                                                          : ErrorNumberOf(errno);
+  return RetryOnSignal([&] { return unlink(name.c_str()); }) == 0 ? ErrorNumber::kNone
+                                                                  : ErrorNumberOf(errno);
 }
 
 ErrorNumber WriteFully(int fd, const void* data, size_t size, size_t& done) {
-  done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, static_cast<const char*>(data) + done, size - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n == 0) {
-      return ErrorNumber::kDiskWrite;
-    } else if (errno == EAGAIN) {
+  return MoveAll(size, done, ErrorNumber::kDiskWrite, [&](size_t before) -> ssize_t {
+    for (;;) {
+      ssize_t n = write(fd, static_cast<const char*>(data) + before, size - before);
+      if (n >= 0 || errno != EAGAIN) return n;
       struct pollfd out = {fd, POLLOUT, 0};
-      if (Retry([&] { return poll(&out, 1, -1); }) < 0) return ErrorNumberOf(errno);
-    } else if (errno != EINTR) {
-      return ErrorNumberOf(errno);
+      if (RetryOnSignal([&] { return poll(&out, 1, -1); }) < 0) return -1;
     }
-  }
-  return ErrorNumber::kNone;
+  });
 }

@@ -113,20 +113,15 @@ void TerminalDevice::Deliver(KeyQueue& keys) {
   }
 }
 
-// Waits for input (only as `read_keys` says), the output's news, or
-// `ended_fd` (-1 for none), for `timeout_ms` (-1 for as long as it takes),
-// and reads one burst of keys for the decoder. The signals that bring news
+// Waits for input or the output's news, for `timeout_ms` (-1 for as long as
+// it takes), and reads one burst of keys for the decoder. The signals that bring news
 // are let through only inside ppoll, so news that comes just before the
 // wait still ends it.
-TerminalDevice::Woken TerminalDevice::WaitForInput(int timeout_ms, int ended_fd, bool read_keys) {
+TerminalDevice::Woken TerminalDevice::WaitForInput(int timeout_ms) {
   struct timespec timeout = {timeout_ms / 1000, timeout_ms % 1000 * 1000000L};
-  struct pollfd fds[3] = {
-      {read_keys ? kInputFd : -1, POLLIN, 0},
-      {watch_output_ ? kOutputFd : -1, 0, 0},
-      {ended_fd, POLLIN, 0},
-  };
+  struct pollfd fds[2] = {{kInputFd, POLLIN, 0}, {OutputWatched(), 0, 0}};
   int64_t start = NowMs();
-  int ready = ppoll(fds, 3, timeout_ms < 0 ? nullptr : &timeout, session_.wait_mask());
+  int ready = ppoll(fds, 2, timeout_ms < 0 ? nullptr : &timeout, session_.wait_mask());
   int poll_errno = errno;
   if (DecoderPending(decoder_)) {
     DecodeTimePassed(decoder_, static_cast<int>(NowMs() - start), decoded_);
@@ -136,7 +131,6 @@ TerminalDevice::Woken TerminalDevice::WaitForInput(int timeout_ms, int ended_fd,
     output_in_doubt_ = true;
     return Woken::kByOutput;
   }
-  if (ready > 0 && fds[2].revents != 0) return Woken::kByOthers;
   if (ready == 0) return Woken::kByTime;
   ReadBurst(ready > 0);
   return Woken::kByKeys;
@@ -166,6 +160,10 @@ bool TerminalDevice::KeysWaiting() {
   return ioctl(kInputFd, FIONREAD, &count) == 0 && count > 0;
 }
 
+// The output, while a wait watches it for an error or a hang-up; -1 once a
+// false alarm stopped the watch.
+int TerminalDevice::OutputWatched() const { return watch_output_ ? kOutputFd : -1; }
+
 // How long a wait may last: as long as it takes, unless an escape sequence
 // waits for its rest.
 int TerminalDevice::WaitLimitMs() const {
@@ -187,19 +185,16 @@ bool TerminalDevice::Pump(KeyQueue& keys, bool wait) {
     }
     if (session_.HasNews()) return true;  // brought by a handler outside the wait
     // The wait for the rest of an escape sequence is over at its time.
-    Woken woken = WaitForInput(WaitLimitMs(), -1, true);
+    Woken woken = WaitForInput(WaitLimitMs());
     if (woken == Woken::kBySignal || woken == Woken::kByOutput) return true;
   }
 }
 
-void TerminalDevice::AwaitOthers(KeyQueue& keys, int ended_fd) {
-  for (;;) {
-    size_t had = keys.size();
-    Deliver(keys);
-    if (keys.size() > had || session_.HasNews()) return;
-    Woken woken = WaitForInput(WaitLimitMs(), ended_fd, !input_ended_ && !keys.full());
-    if (woken == Woken::kBySignal || woken == Woken::kByOutput || woken == Woken::kByOthers) {
-      return;
-    }
-  }
+// The watch lets through the signals that bring news, which the terminal's
+// handlers, taken first if no drawing has taken them yet, take in.
+ErrorNumber TerminalDevice::Watch(bool room) {
+  if (ErrorNumber error = session_.TakeTerminal(); error != ErrorNumber::kNone) return error;
+  return watch_.Arm(room && !input_ended_ ? kInputFd : -1, OutputWatched(), *session_.wait_mask());
 }
+
+void TerminalDevice::Unwatch() { watch_.Disarm(); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/platform/blocked_call.h"
 #include "console/platform/console_device.h"
 #include "console/platform/key_decoder.h"
 #include "console/platform/screen_diff.h"
@@ -24,15 +25,17 @@ class TerminalDevice : public ConsoleDevice {
   ErrorNumber Show(const ScreenModel& screen) override;
   ErrorNumber ShowLast(const ScreenModel& screen) override;
   bool Pump(KeyQueue& keys, bool wait) override;
-  void AwaitOthers(KeyQueue& keys, int ended_fd) override;
+  ErrorNumber Watch(bool room) override;
+  void Unwatch() override;
 
  private:
   ErrorNumber Draw(const ScreenModel& screen, bool last);
-  enum class Woken { kByKeys, kByTime, kBySignal, kByOutput, kByOthers };
-  Woken WaitForInput(int timeout_ms, int ended_fd, bool read_keys);
+  enum class Woken { kByKeys, kByTime, kBySignal, kByOutput };
+  Woken WaitForInput(int timeout_ms);
   void ReadBurst(bool readable);
   bool KeysWaiting();  // not const: it asks the input
   int WaitLimitMs() const;
+  int OutputWatched() const;
   void TakeEvents();
   void LearnWindowSize();
   // Moves decoded keys into `keys`, as many as fit.
@@ -57,6 +60,7 @@ class TerminalDevice : public ConsoleDevice {
   bool watch_output_ = true;
   bool output_in_doubt_ = false;
   ErrorNumber error_ = ErrorNumber::kNone;  // met outside Show, for the next Show to report
+  BlockedCallWatch watch_;                  // over a wait for another window
 };
 
 #endif  // VELMORA_CONSOLE_PLATFORM_TERMINAL_DEVICE_H_

@@ -4,18 +4,21 @@ code and the manual page in step:
   there;
 - every place is checked somewhere in the program, and no check names its
   place any other way;
-- the manual page's LOCATIONS list every place with the same words, in the
-  same order;
+- the manual page that the build made lists every place in its LOCATIONS,
+  with the same words, in the same order, as its making from the table
+  must give them;
 - a location, once released, stays with its place and is never given to
   another.
 """
 
 import os
 import re
+import sys
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 TABLE = "console/platform/check_place.h"
+MANUAL_PAGE = None  # the page the build made, from the command line
 PROGRAM_FOLDERS = ("app", "console", "trains", "screens", "tools")
 ENTRY = re.compile(r"// ([^\n]+)\ninline constexpr CheckPlace (k\w+)\{0x([0-9A-F]{4}), "
                    r"0x([0-9A-F]{4})\};")
@@ -109,7 +112,8 @@ def table():
 
 def manual_locations():
     """(location, what failed there) of the manual page's LOCATIONS."""
-    page = read("man/velmora.1.in")
+    with open(MANUAL_PAGE, encoding="utf-8") as source:
+        page = source.read()
     section = page[page.index(".SH LOCATIONS"):page.index(".SH EXAMPLES")]
     found = re.findall(r"^\.B ([0-9A-F]{4}:[0-9A-F]{4})\n(.+)$", section, re.M)
     return [(location, what.replace("\\-", "-")) for location, what in found]
@@ -162,4 +166,7 @@ class CheckPlacesTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: check_places_test.py BUILT_MANUAL_PAGE [unittest options]")
+    MANUAL_PAGE = sys.argv.pop(1)
     unittest.main()

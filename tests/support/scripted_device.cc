@@ -1,12 +1,15 @@
 #include "tests/support/scripted_device.h"
 
-#include <poll.h>
+#include <chrono>
+
+#include "console/platform/blocked_call.h"
 
 namespace {
 
 // How long a wait for another window lasts at the most between two runs of
-// on_pause.
+// on_pause, and how soon an interruption that came too early comes again.
 constexpr int kLetGoMs = 20;
+constexpr int kAgainMs = 5;
 
 }  // namespace
 
@@ -59,12 +62,35 @@ bool ScriptedDevice::Pump(KeyQueue& keys, bool wait) {
   return true;
 }
 
-void ScriptedDevice::AwaitOthers(KeyQueue& keys, int ended_fd) {
-  ++pauses;
-  if (on_pause) on_pause();
-  (void)Pump(keys, false);
-  // A lock let go of is taken by the waiting thread at once; a wait that
-  // goes on is looked at again soon.
-  struct pollfd ended = {ended_fd, POLLIN, 0};
-  (void)poll(&ended, 1, kLetGoMs);
+ErrorNumber ScriptedDevice::Watch(bool /*room*/) {
+  program_ = pthread_self();
+  watching_ = true;
+  others_ = std::thread(&ScriptedDevice::ActMeanwhile, this);
+  return ErrorNumber::kNone;
+}
+
+void ScriptedDevice::ActMeanwhile() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (watching_) {
+    ++pauses;
+    lock.unlock();
+    if (on_pause) on_pause();
+    lock.lock();
+    // Keys typed meanwhile end the wait, for the program to take them.
+    bool typed = !meanwhile_.empty();
+    while (typed && watching_) {
+      (void)InterruptBlockedCall(program_);
+      watch_over_.wait_for(lock, std::chrono::milliseconds(kAgainMs));
+    }
+    watch_over_.wait_for(lock, std::chrono::milliseconds(kLetGoMs));
+  }
+}
+
+void ScriptedDevice::Unwatch() {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    watching_ = false;
+  }
+  watch_over_.notify_all();
+  others_.join();
 }

@@ -7,9 +7,14 @@
 #ifndef VELMORA_TESTS_SUPPORT_SCRIPTED_DEVICE_H_
 #define VELMORA_TESTS_SUPPORT_SCRIPTED_DEVICE_H_
 
+#include <pthread.h>
+
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "console/platform/console_device.h"
 #include "console/platform/screen_model.h"
@@ -32,10 +37,12 @@ class ScriptedDevice : public ConsoleDevice {
   ErrorNumber Start() override;
   ErrorNumber Show(const ScreenModel& screen) override;
   bool Pump(KeyQueue& keys, bool wait) override;
-  // Runs on_pause: what other windows do while this one waits for them;
-  // then takes the keys typed meanwhile and gives the other windows a
-  // moment to let go.
-  void AwaitOthers(KeyQueue& keys, int ended_fd) override;
+  // While the program blocks in a wait for other windows, runs on_pause on
+  // a thread of its own, as often as the wait goes on, with a moment
+  // between: what the other windows do meanwhile. Keys they type meanwhile
+  // interrupt the wait.
+  ErrorNumber Watch(bool room) override;
+  void Unwatch() override;
 
   ScreenModel shown;         // the screen as last shown
   bool typed_ahead = false;  // every key is there at once, as far as there is room
@@ -44,12 +51,19 @@ class ScriptedDevice : public ConsoleDevice {
   ErrorNumber fail_writes_with = ErrorNumber::kNone;
   size_t keys_left() const { return queued_.size(); }
   std::function<void()> on_pause;
-  int pauses = 0;  // how often the program waited for another window
+  int pauses = 0;  // how often the other windows acted while the program waited
 
  private:
+  void ActMeanwhile();
+
   std::deque<int> queued_;
   std::deque<int> meanwhile_;
   bool ended_ = false;
+  std::thread others_;  // the other windows' acts, while the program waits
+  std::mutex mutex_;    // guards what the program and the other windows share below
+  std::condition_variable watch_over_;
+  bool watching_ = false;
+  pthread_t program_{};
 };
 
 #endif  // VELMORA_TESTS_SUPPORT_SCRIPTED_DEVICE_H_

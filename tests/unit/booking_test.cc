@@ -243,8 +243,9 @@ TEST_F(BookingTest, AFolderThatTakesNoNewNameBooksWithoutASideFile) {
 }
 
 TEST_F(BookingTest, ASideFileOfACommitStillGoingOnIsLeftToItsWindow) {
-  // Invariant 3: the other window holds the commit byte; this one waits
-  // for it, and finds the side file cleared once that one is through.
+  // Invariant 3: the other window holds the commit byte and commits train
+  // 101. A look-up leaves its side file to it and goes on at once; a booking
+  // of that train waits for it, and reads the count as it leaves it.
   WriteFile("kovra.dat", BaseWith(Record(256)));
   WriteFile("kovra.txt", earlier_ + ticket_);
   WriteFile(kSideFile, side_file_);
@@ -253,6 +254,11 @@ TEST_F(BookingTest, ASideFileOfACommitStillGoingOnIsLeftToItsWindow) {
   bool taken = false;
   ASSERT_EQ(FileTryLock(other, kCommitRange, LockKind::kExclusive, taken), ErrorNumber::kNone);
   ASSERT_TRUE(taken);
+  TrainIndex index = kNoTrain;
+  EXPECT_EQ(Run([&] { index = FindTrain(101); }), kReturned);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(device.pauses, 0);
+  EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(256)));
   device.on_pause = [&] {
     if (other.fd < 0) return;
     const std::string done = Record(255);
@@ -260,11 +266,17 @@ TEST_F(BookingTest, ASideFileOfACommitStillGoingOnIsLeftToItsWindow) {
     WriteFile(kSideFile, kCleared + side_file_.substr(4));
     ASSERT_EQ(FileClose(other), ErrorNumber::kNone);
   };
-  TrainIndex index = kNoTrain;
-  EXPECT_EQ(Run([&] { index = FindTrain(101); }), kReturned);
-  EXPECT_EQ(index, 1);
+  TrainRecord train;
+  EXPECT_EQ(Run([&] {
+              OpenTrainFile(kInTest);
+              HoldTrain(1, kInTest);
+              SeekTrain(1, kInTest);
+              ReadTrain(train, kInTest);
+              CloseTrainFile(kInTest);
+            }),
+            kReturned);
   EXPECT_GT(device.pauses, 0);
-  EXPECT_EQ(ReadFile("kovra.dat"), BaseWith(Record(255)));
+  EXPECT_EQ(train.Seat, 255);
 }
 
 TEST_F(BookingTest, TheCommitGoesOnlyToTheRecordReadWhileItIsThere) {

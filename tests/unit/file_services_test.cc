@@ -136,7 +136,7 @@ TEST_F(FileServicesTest, WriteCutShortIsTakenBackToWhereItBegan) {
     int64_t length = 0;
     EXPECT_EQ(FileLength(file, length), ErrorNumber::kNone);
     EXPECT_EQ(Systems(file).length, length) << c.what;
-    FileClose(file);
+    EXPECT_EQ(FileClose(file), ErrorNumber::kNone);
     EXPECT_EQ(ReadFile("f"), c.kept) << c.what;
   }
 }

@@ -35,7 +35,9 @@ struct OtherWindow {
     EXPECT_EQ(FileOpen(file, name), ErrorNumber::kNone) << name;
   }
   ~OtherWindow() {
-    if (file.fd >= 0) FileClose(file);
+    if (file.fd >= 0) {
+      EXPECT_EQ(FileClose(file), ErrorNumber::kNone);
+    }
   }
 
   void Lock(ByteRange range, LockKind kind) {
@@ -218,7 +220,7 @@ TEST_F(SeveralWindowsTest, EntriesAddAtTheRealEndEachRecordOnce) {
               CloseTrainFile(kInTest);
             }),
             kReturned);
-  FileClose(first);
+  EXPECT_EQ(FileClose(first), ErrorNumber::kNone);
   EXPECT_EQ(ReadFile("kovra.dat"),
             Records({MakeTrain(1), MakeTrain(2), MakeTrain(3), MakeTrain(4)}));
 }

@@ -137,7 +137,7 @@ TEST_F(TrainFileTest, OpenFailuresGiveTheirErrorNumbers) {
   chmod("kovra.dat", 0444);  // read-only, for root too
   EXPECT_EQ(Run([] { OpenTrainFile(kInTest); }), 5);
   EXPECT_FALSE(FileExists("kovra.dat"));
-  EXPECT_EQ(IoStatus, ErrorNumber::kNone);
+  EXPECT_EQ(console_run.IoStatus, ErrorNumber::kNone);
   EXPECT_EQ(Run([] { CreateTrainFile(kInTest); }), 5);
   EXPECT_EQ(ReadFile("kovra.dat"), Records({MakeTrain(1)}));
 }
@@ -167,7 +167,7 @@ TEST_F(TrainFileTest, OperationsOnAClosedFileGive103) {
       [] { CloseTrainFile(kInTest); },
   };
   for (const auto& operation : operations) {
-    IoStatus = ErrorNumber::kNone;
+    console_run.IoStatus = ErrorNumber::kNone;
     EXPECT_EQ(Run(operation), 103);
   }
 }
@@ -234,7 +234,7 @@ TEST_F(TrainFileTest, EntryIntoABaseOfFourBillionRecordsAddsAtItsEnd) {
   ASSERT_EQ(FileSeek(file, 0), ErrorNumber::kNone);
   ASSERT_EQ(FileRead(file, bytes.data(), bytes.size()), ErrorNumber::kNone);
   EXPECT_EQ(bytes, TrainRecordBytes{});  // the first record untouched
-  FileClose(file);
+  EXPECT_EQ(FileClose(file), ErrorNumber::kNone);
 }
 
 }  // namespace
