@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/main_menu.h"
-#include "console/platform/terminal_device.h"
 #include "console/program_info.h"
+#include "console/terminal/terminal_device.h"
 
 // What the C++ runtime does with an exception that nobody catches, in place
 // of its own, which prints the exception's type through a demangler that

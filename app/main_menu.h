@@ -3,7 +3,7 @@
 #ifndef VELMORA_APP_MAIN_MENU_H_
 #define VELMORA_APP_MAIN_MENU_H_
 
-#include "console/platform/console_device.h"
+#include "console/terminal/console_device.h"
 
 // Returns when the operator chooses Exit. Can stop the program.
 void MainMenu();

@@ -1,8 +1,8 @@
 #include "app/program_state.h"
 
 #include "console/console_run.h"
-#include "console/platform/console.h"
-#include "console/platform/file_services.h"
+#include "console/files/file_services.h"
+#include "console/terminal/console.h"
 #include "trains/ticket_log.h"
 #include "trains/train_file.h"
 

@@ -6,7 +6,7 @@
 #ifndef VELMORA_APP_PROGRAM_STATE_H_
 #define VELMORA_APP_PROGRAM_STATE_H_
 
-#include "console/platform/console_device.h"
+#include "console/terminal/console_device.h"
 
 // Closes every program-wide file that is open, as the end of the process
 // does after a stop.

@@ -22,7 +22,7 @@
 #include "bench/base_folders.h"
 #include "bench/heap_count.h"
 #include "bench/peak_memory.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "screens/pager.h"
 #include "screens/view_base.h"
 #include "tests/support/scripted_device.h"

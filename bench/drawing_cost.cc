@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/main_menu.h"
-#include "console/platform/screen_diff.h"
+#include "console/terminal/screen_diff.h"
 #include "tests/support/scripted_device.h"
 
 namespace {

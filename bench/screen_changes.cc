@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/cp866.h"
-#include "console/platform/screen_diff.h"
+#include "console/terminal/cp866.h"
+#include "console/terminal/screen_diff.h"
 #include "tests/support/fewest_bytes.h"
 #include "tests/support/reference_terminal.h"
 

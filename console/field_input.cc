@@ -4,7 +4,7 @@
 #include "console/helpers.h"
 #include "console/io_check.h"
 #include "console/output.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "console/files/file_services.h"
 #include "console/io_check.h"
-#include "console/platform/file_services.h"
 
 std::string RepeatChar(char ch, uint8_t n) { return std::string(n, ch); }
 

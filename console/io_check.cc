@@ -1,6 +1,6 @@
 #include "console/io_check.h"
 
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 
 ConsoleRun console_run;
 

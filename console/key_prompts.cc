@@ -5,8 +5,8 @@
 
 #include "console/helpers.h"
 #include "console/output.h"
-#include "console/platform/console.h"
-#include "console/platform/key_chars.h"
+#include "console/terminal/console.h"
+#include "console/terminal/key_chars.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "console/lock_wait.h"
 
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 
 void WaitForLock(FileHandle& file, ByteRange range, LockKind kind, CheckPlace where) {
   bool taken = false;

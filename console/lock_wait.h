@@ -4,8 +4,8 @@
 #ifndef VELMORA_CONSOLE_LOCK_WAIT_H_
 #define VELMORA_CONSOLE_LOCK_WAIT_H_
 
+#include "console/files/file_locks.h"
 #include "console/io_check.h"
-#include "console/platform/file_locks.h"
 
 // Takes a lock on `range` of `file`, waiting as long as another window holds
 // one that conflicts: in the kernel's queue, so that the lock is taken the

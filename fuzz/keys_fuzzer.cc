@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/key_chars.h"
-#include "console/platform/key_decoder.h"
-#include "console/platform/screen_model.h"
+#include "console/terminal/key_chars.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/screen_model.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/screen_checks.h"
 

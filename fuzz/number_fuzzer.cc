@@ -13,7 +13,7 @@
 
 #include "console/field_input.h"
 #include "console/io_check.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_line_editor.h"
 #include "fuzz/reference_number.h"

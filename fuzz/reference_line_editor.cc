@@ -1,6 +1,6 @@
 #include "fuzz/reference_line_editor.h"
 
-#include "console/platform/key_chars.h"
+#include "console/terminal/key_chars.h"
 
 namespace {
 

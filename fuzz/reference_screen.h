@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/platform/screen_model.h"
+#include "console/terminal/screen_model.h"
 
 struct ReferenceScreen {
   std::array<std::array<uint8_t, kScreenColumns>, kScreenRows> cells;

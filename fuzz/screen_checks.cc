@@ -1,6 +1,6 @@
 #include "fuzz/screen_checks.h"
 
-#include "console/platform/cp866.h"
+#include "console/terminal/cp866.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_screen.h"
 #include "tests/support/reference_terminal.h"

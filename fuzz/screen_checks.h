@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "console/platform/screen_diff.h"
-#include "console/platform/screen_model.h"
+#include "console/terminal/screen_diff.h"
+#include "console/terminal/screen_model.h"
 
 // Writes `input` to `screen` byte by byte: the cursor must stay on the 80x25
 // screen and follow the reference screen, whose cells it must end with.

@@ -1,7 +1,7 @@
 #include "fuzz/scripted_console.h"
 
 #include "app/program_state.h"
-#include "console/platform/key_chars.h"
+#include "console/terminal/key_chars.h"
 
 std::vector<int> KeysFromBytes(std::string_view bytes) {
   std::vector<int> keys;

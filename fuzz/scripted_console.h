@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/screen_model.h"
+#include "console/terminal/screen_model.h"
 #include "tests/support/scripted_device.h"
 
 // One key per byte; byte 3 (Ctrl-C) is the break key, as the terminal's key

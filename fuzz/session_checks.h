@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/platform/screen_model.h"
+#include "console/terminal/screen_model.h"
 #include "fuzz/session_input.h"
 
 // The exit code is 0, 255 or an error number the program can meet, the one

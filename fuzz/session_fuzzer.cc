@@ -20,7 +20,7 @@
 
 #include "app/main_menu.h"
 #include "app/program_state.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scripted_console.h"
 #include "fuzz/session_checks.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_line_editor.h"
 #include "fuzz/reference_time.h"

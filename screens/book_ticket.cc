@@ -3,7 +3,7 @@
 #include "console/field_input.h"
 #include "console/helpers.h"
 #include "console/output.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "screens/train_number_prompt.h"
 #include "trains/booking.h"
 #include "trains/ticket.h"

@@ -3,7 +3,7 @@
 #include "console/helpers.h"
 #include "console/key_prompts.h"
 #include "console/output.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 
 void BeginPagedRow(Pager& pager) {
   if (pager.row == 0) pager.write_head();

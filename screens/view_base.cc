@@ -4,7 +4,7 @@
 
 #include "console/helpers.h"
 #include "console/output.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "screens/pager.h"
 #include "trains/train_file.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/platform/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 #include "trains/time_of_day.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/file_services.h"
+#include "console/files/file_services.h"
 #include "console/program_info.h"
 #include "tools/sample_trains.h"
 

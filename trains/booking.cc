@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/lock_wait.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "trains/office_files.h"
 #include "trains/side_file.h"
 #include "trains/ticket.h"

@@ -68,8 +68,8 @@
 
 #include <string_view>
 
+#include "console/files/file_services.h"
 #include "console/io_check.h"
-#include "console/platform/file_services.h"
 #include "trains/train_file.h"
 #include "trains/train_record.h"
 

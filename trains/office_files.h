@@ -53,7 +53,7 @@
 
 #include <cstdint>
 
-#include "console/platform/file_locks.h"
+#include "console/files/file_locks.h"
 #include "trains/train_record.h"
 
 inline constexpr char kTrainFileName[] = "kovra.dat";

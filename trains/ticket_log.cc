@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/lock_wait.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "trains/office_files.h"
 #include "trains/ticket.h"
 

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
+#include "console/files/file_services.h"
 #include "console/io_check.h"
-#include "console/platform/file_services.h"
 
 extern NamedFile TicketLog;
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/field_input.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "console/io_check.h"
 #include "console/lock_wait.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "trains/booking.h"
 
 TrainFileRun TrainFile;

@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
+#include "console/files/file_services.h"
 #include "console/io_check.h"
-#include "console/platform/file_services.h"
 #include "trains/office_files.h"
 #include "trains/train_record.h"
 

@@ -2,9 +2,11 @@
 
 Every header is included by its path from the top of the tree, so the
 compiler finds any header from anywhere; this check is what keeps the
-dependencies pointing down: app -> screens -> trains -> console ->
-console/platform. console/ is the program half (key prompts, field input,
-the failure stop), console/platform/ the platform half under it. tools/
+dependencies pointing down: app -> screens -> trains -> console -> the
+platform. console/ is the program half (key prompts, field input, the
+failure stop); under it the platform's two rooms, console/terminal/ and
+console/files/, which know nothing of each other, over console/platform/,
+what both share. tools/
 builds on trains and console; tests/, fuzz/ and bench/ may use anything and
 are not checked. check_layers_test.py runs it on the tree.
 """
@@ -14,13 +16,16 @@ import re
 
 # Each checked folder and the folders whose headers its files may include.
 # A file belongs to the longest folder its path starts with.
+PLATFORM = {"console/terminal", "console/files", "console/platform"}
 ALLOWED = {
     "console/platform": {"console/platform"},
-    "console": {"console", "console/platform"},
-    "trains": {"trains", "console", "console/platform"},
-    "screens": {"screens", "trains", "console", "console/platform"},
-    "app": {"app", "screens", "trains", "console", "console/platform"},
-    "tools": {"tools", "trains", "console", "console/platform"},
+    "console/terminal": {"console/terminal", "console/platform"},
+    "console/files": {"console/files", "console/platform"},
+    "console": {"console"} | PLATFORM,
+    "trains": {"trains", "console"} | PLATFORM,
+    "screens": {"screens", "trains", "console"} | PLATFORM,
+    "app": {"app", "screens", "trains", "console"} | PLATFORM,
+    "tools": {"tools", "trains", "console"} | PLATFORM,
 }
 # Folders that are not checked, named so that an include of one of them
 # from a checked folder is reported under its own name.

@@ -8,7 +8,8 @@ import check_layers
 
 # Headers every case's tree has, one in each folder.
 HEADERS = ["app/a.h", "screens/s.h", "trains/t.h", "console/c.h", "console/platform/p.h",
-           "tools/o.h", "tests/unit/u.h", "fuzz/f.h", "bench/b.h"]
+           "console/terminal/m.h", "console/files/f.h", "tools/o.h", "tests/unit/u.h",
+           "fuzz/f.h", "bench/b.h"]
 
 # (file, its include line, whether the check must report it)
 CASES = [
@@ -16,6 +17,15 @@ CASES = [
     ("console/platform/x.cc", '#include "console/c.h"', True),
     ("console/platform/x.h", '#include "trains/t.h"', True),
     ("console/x.cc", '#include "console/platform/p.h"', False),
+    # The platform's two rooms know nothing of each other.
+    ("console/terminal/x.cc", '#include "console/platform/p.h"', False),
+    ("console/terminal/x.cc", '#include "console/files/f.h"', True),
+    ("console/files/x.cc", '#include "console/platform/p.h"', False),
+    ("console/files/x.cc", '#include "console/terminal/m.h"', True),
+    ("console/files/x.cc", '#include "console/c.h"', True),
+    ("console/platform/x.cc", '#include "console/terminal/m.h"', True),
+    ("console/x.cc", '#include "console/terminal/m.h"', False),
+    ("trains/x.cc", '#include "console/files/f.h"', False),
     ("console/x.h", '#include "trains/t.h"', True),
     ("trains/x.cc", '#include "console/c.h"', False),
     ("trains/x.cc", '#include "screens/s.h"', True),
@@ -64,7 +74,7 @@ class CheckLayersTest(unittest.TestCase):
             write_tree(root, [("screens/s.h", ""), ("trains/t.cc", '// a train\n#include "screens/s.h"\n')])
             self.assertEqual(check_layers.upward_includes(root), [
                 "trains/t.cc:2: includes screens/s.h, but trains/ may include only "
-                "console, console/platform, trains"])
+                "console, console/files, console/platform, console/terminal, trains"])
 
     def test_the_program_includes_only_downwards(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/cp866.h"
+#include "console/terminal/cp866.h"
 
 namespace {
 

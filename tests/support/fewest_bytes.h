@@ -10,8 +10,8 @@
 
 #include <cstddef>
 
-#include "console/platform/screen_diff.h"
-#include "console/platform/screen_model.h"
+#include "console/terminal/screen_diff.h"
+#include "console/terminal/screen_model.h"
 
 // From `front` (all of it unknown, the cursor too, when it is not known) to
 // `back`, its cells and its cursor, with autowrap off.

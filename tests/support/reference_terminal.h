@@ -13,7 +13,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/platform/screen_model.h"
+#include "console/terminal/screen_model.h"
 
 struct ReferenceTerminal {
   std::array<std::array<char32_t, kScreenColumns>, kScreenRows> cells;

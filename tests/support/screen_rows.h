@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/platform/screen_model.h"
+#include "console/terminal/screen_model.h"
 
 // The bytes of one row, counted from 1, with its trailing blanks removed.
 std::string ScreenRowText(const ScreenModel& screen, int row);

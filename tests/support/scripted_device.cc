@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "console/platform/blocked_call.h"
+#include "console/terminal/blocked_call.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <thread>
 
-#include "console/platform/console_device.h"
-#include "console/platform/screen_model.h"
+#include "console/terminal/console_device.h"
+#include "console/terminal/screen_model.h"
 
 class ScriptedDevice : public ConsoleDevice {
  public:

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "console/platform/console.h"
-#include "console/platform/key_chars.h"
+#include "console/terminal/console.h"
+#include "console/terminal/key_chars.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
 #include "trains/train_file.h"

@@ -6,8 +6,8 @@
 
 #include <csignal>
 
-#include "console/platform/console.h"
-#include "console/platform/key_decoder.h"
+#include "console/terminal/console.h"
+#include "console/terminal/key_decoder.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
 #include "trains/ticket_log.h"

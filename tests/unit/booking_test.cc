@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/platform/file_locks.h"
+#include "console/files/file_locks.h"
 #include "screens/add_records.h"
 #include "screens/book_ticket.h"
 #include "tests/unit/console_fixture.h"

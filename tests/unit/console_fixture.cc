@@ -10,9 +10,9 @@
 
 #include "app/main_menu.h"
 #include "app/program_state.h"
-#include "console/platform/console.h"
-#include "console/platform/cp866.h"
-#include "console/platform/terminal_encoding.h"
+#include "console/terminal/console.h"
+#include "console/terminal/cp866.h"
+#include "console/terminal/terminal_encoding.h"
 #include "tests/support/screen_rows.h"
 
 void ConsoleTest::SetUp() {

@@ -1,11 +1,11 @@
-#include "console/platform/cp866.h"
+#include "console/terminal/cp866.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
 
-#include "console/platform/terminal_encoding.h"
+#include "console/terminal/terminal_encoding.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/main_menu.h"
 #include "app/program_state.h"
 #include "console/output.h"
-#include "console/platform/console.h"
+#include "console/terminal/console.h"
 #include "tests/support/screen_rows.h"
 #include "tests/support/scripted_device.h"
 #include "tests/unit/console_fixture.h"

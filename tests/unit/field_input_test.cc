@@ -6,9 +6,9 @@
 #include "console/helpers.h"
 #include "console/io_check.h"
 #include "console/output.h"
-#include "console/platform/console.h"
-#include "console/platform/key_chars.h"
-#include "console/platform/key_decoder.h"
+#include "console/terminal/console.h"
+#include "console/terminal/key_chars.h"
+#include "console/terminal/key_decoder.h"
 #include "tests/unit/case_name.h"
 #include "tests/unit/console_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "console/platform/file_services.h"
+#include "console/files/file_services.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "console/platform/file_locks.h"
+#include "console/files/file_locks.h"
+#include "console/platform/system_calls.h"
 #include "tests/unit/console_fixture.h"
 
 namespace {

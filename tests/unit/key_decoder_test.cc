@@ -1,4 +1,4 @@
-#include "console/platform/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/key_chars.h"
+#include "console/terminal/key_chars.h"
 #include "tests/unit/case_name.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/platform/key_chars.h"
+#include "console/terminal/key_chars.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/menu_screen.h"
 

@@ -1,4 +1,4 @@
-#include "console/platform/row_columns.h"
+#include "console/terminal/row_columns.h"
 
 #include <gtest/gtest.h>
 

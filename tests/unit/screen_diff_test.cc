@@ -1,4 +1,4 @@
-#include "console/platform/screen_diff.h"
+#include "console/terminal/screen_diff.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/cp866.h"
+#include "console/terminal/cp866.h"
 #include "tests/support/fewest_bytes.h"
 #include "tests/support/reference_terminal.h"
 #include "tests/unit/menu_screen.h"

@@ -1,4 +1,4 @@
-#include "console/platform/screen_model.h"
+#include "console/terminal/screen_model.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/console.h"
-#include "console/platform/file_locks.h"
-#include "console/platform/key_chars.h"
+#include "console/files/file_locks.h"
+#include "console/terminal/console.h"
+#include "console/terminal/key_chars.h"
 #include "screens/add_records.h"
 #include "screens/book_ticket.h"
 #include "screens/show_details.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/platform/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 #include "tests/unit/console_fixture.h"
 #include "tests/unit/train_bytes.h"
 #include "trains/train_file.h"

@@ -1,4 +1,4 @@
-#include "console/platform/terminal_encoding.h"
+#include "console/terminal/terminal_encoding.h"
 
 #include <gtest/gtest.h>
 

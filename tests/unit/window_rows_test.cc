@@ -1,10 +1,10 @@
-#include "console/platform/window_rows.h"
+#include "console/terminal/window_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/platform/screen_diff.h"
+#include "console/terminal/screen_diff.h"
 #include "tests/support/screen_rows.h"
 
 namespace {
