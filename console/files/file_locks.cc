@@ -49,19 +49,25 @@ ErrorNumber Granted(FileHandle& file, int error, bool& taken) {
   return ErrorNumberOf(error);
 }
 
-}  // namespace
-
-ErrorNumber FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken) {
+// A lock asked for with `command`, F_OFD_SETLK or F_OFD_SETLKW.
+ErrorNumber TakeLock(FileHandle& file, ByteRange range, LockKind kind, int command, bool& taken) {
   taken = false;
   if (file.fd < 0) return ErrorNumber::kFileNotOpen;
   if (file.without_locks) {
     taken = true;
     return ErrorNumber::kNone;
   }
-  int error = SetLock(file.fd, range, F_OFD_SETLK, LockType(kind));
-  // EAGAIN, or EACCES on some systems: another window holds the range.
-  if (error == EAGAIN || error == EACCES) return ErrorNumber::kNone;
+  int error = SetLock(file.fd, range, command, LockType(kind));
+  // EAGAIN, or EACCES on some systems: another window holds the range, for
+  // a try; EINTR: a signal ended a wait.
+  if (error == EAGAIN || error == EACCES || error == EINTR) return ErrorNumber::kNone;
   return Granted(file, error, taken);
+}
+
+}  // namespace
+
+ErrorNumber FileTryLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken) {
+  return TakeLock(file, range, kind, F_OFD_SETLK, taken);
 }
 
 ErrorNumber FileUnlock(FileHandle& file, ByteRange range) {
@@ -72,13 +78,5 @@ ErrorNumber FileUnlock(FileHandle& file, ByteRange range) {
 }
 
 ErrorNumber FileWaitLock(FileHandle& file, ByteRange range, LockKind kind, bool& taken) {
-  taken = false;
-  if (file.fd < 0) return ErrorNumber::kFileNotOpen;
-  if (file.without_locks) {
-    taken = true;
-    return ErrorNumber::kNone;
-  }
-  int error = SetLock(file.fd, range, F_OFD_SETLKW, LockType(kind));
-  if (error == EINTR) return ErrorNumber::kNone;
-  return Granted(file, error, taken);
+  return TakeLock(file, range, kind, F_OFD_SETLKW, taken);
 }
