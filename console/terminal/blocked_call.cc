@@ -66,18 +66,22 @@ ErrorNumber BlockedCallWatch::Arm(int input_fd, int output_fd, const sigset_t& m
   mask_ = mask;
   program_ = pthread_self();
   armed_ = true;
+  input_woke_ = false;
   changed_.notify_all();
   return ErrorNumber::kNone;
 }
 
-void BlockedCallWatch::Disarm() {
+bool BlockedCallWatch::Disarm() {
+  bool input_woke = false;
   {
     std::lock_guard<std::mutex> guard(mutex_);
     armed_ = false;
+    input_woke = input_woke_;
   }
   changed_.notify_all();
   uint64_t one = 1;
   (void)!write(control_fd_, &one, sizeof one);  // ends a wait that is on
+  return input_woke;
 }
 
 void BlockedCallWatch::Watch() {
@@ -92,6 +96,7 @@ void BlockedCallWatch::Watch() {
     lock.lock();
     uint64_t count = 0;
     if (ready > 0 && fds[2].revents != 0) (void)!read(control_fd_, &count, sizeof count);
+    if (ready > 0 && fds[0].revents != 0) input_woke_ = true;
     bool news = ready < 0 || fds[0].revents != 0 || fds[1].revents != 0;
     // Sent again until the program has taken it in and disarmed.
     while (news && armed_ && !ending_) {

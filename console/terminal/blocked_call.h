@@ -40,8 +40,9 @@ class BlockedCallWatch {
   // the watch.
   ErrorNumber Arm(int input_fd, int output_fd, const sigset_t& mask);
 
-  // Once it returns, nothing more is interrupted.
-  void Disarm();
+  // Once it returns, nothing more is interrupted. Gives whether the input
+  // woke the watch: it has something to read, keys or its end.
+  bool Disarm();
 
  private:
   void Watch();
@@ -52,6 +53,7 @@ class BlockedCallWatch {
   std::condition_variable changed_;
   bool armed_ = false;
   bool ending_ = false;
+  bool input_woke_ = false;
   int input_fd_ = -1;
   int output_fd_ = -1;
   sigset_t mask_{};

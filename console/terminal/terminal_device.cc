@@ -178,9 +178,16 @@ bool TerminalDevice::Pump(KeyQueue& keys, bool wait) {
     if (!keys.empty() && (wait || keys.full())) return true;
     if (input_ended_) return !keys.empty();
     if (!wait) {
-      // A look is over once nothing more has come.
-      if (!KeysWaiting()) return true;
-      ReadBurst(true);
+      // A look is over once nothing more has come. An input that counts no
+      // bytes but that a watch found readable is at its end, or gone:
+      // a read without waiting tells.
+      if (KeysWaiting()) {
+        ReadBurst(true);
+      } else if (std::exchange(input_readable_, false)) {
+        (void)WaitForInput(0);
+      } else {
+        return true;
+      }
       continue;
     }
     if (session_.HasNews()) return true;  // brought by a handler outside the wait
@@ -197,4 +204,4 @@ ErrorNumber TerminalDevice::Watch(bool room) {
   return watch_.Arm(room && !input_ended_ ? kInputFd : -1, OutputWatched(), *session_.wait_mask());
 }
 
-void TerminalDevice::Unwatch() { watch_.Disarm(); }
+void TerminalDevice::Unwatch() { input_readable_ = watch_.Disarm(); }

@@ -61,6 +61,7 @@ class TerminalDevice : public ConsoleDevice {
   bool output_in_doubt_ = false;
   ErrorNumber error_ = ErrorNumber::kNone;  // met outside Show, for the next Show to report
   BlockedCallWatch watch_;                  // over a wait for another window
+  bool input_readable_ = false;             // as the watch over the last wait found it
 };
 
 #endif  // VELMORA_CONSOLE_TERMINAL_TERMINAL_DEVICE_H_

@@ -2,9 +2,12 @@
 copies of the program in tmux terminals of their own on the same folder, as
 cashiers at several windows do."""
 
+import fcntl
 import os
 import signal
 import stat
+import struct
+import subprocess
 import threading
 import time
 
@@ -198,6 +201,57 @@ class SeveralWindowsTest(terminal.TerminalTest):
                     for n in range(4)]
         self.assertEqual(sorted(added), sorted(expected))
 
+
+    def test_a_waiting_window_sleeps_in_the_kernel_whatever_its_keys(self):
+        # Train 101 held by another window for a second, while this one has
+        # its keys piped in (typed ahead, then at their end) or, on a
+        # terminal, none typed. Its thread waits in the kernel's queue,
+        # asking once, and is woken only for what it must look at: no loop of
+        # looks and asks while nothing comes.
+        # The leak check of a sanitizer build cannot run traced.
+        tracing = ["env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-e",
+                   "trace=fcntl", "-o"]
+        for piped in (True, False):
+            with self.subTest(piped=piped):
+                self.write_file("kovra.dat", BASE)
+                trace = os.path.join(self.root, f"trace-{piped}")
+                holder = os.open(self.path("kovra.dat"), os.O_RDWR)
+                try:
+                    hold = struct.pack("hhqqi", fcntl.F_WRLCK, os.SEEK_SET, (1 << 62) + 1, 1, 0)
+                    fcntl.fcntl(holder, fcntl.F_OFD_SETLK, hold)
+                    if piped:
+                        keys = ("4101\r" + "\r".join(ANSWERS_A) + "\r 0").encode("cp866")
+                        window = subprocess.Popen(tracing + [trace, terminal.BINARY],
+                                                  cwd=self.folder, stdin=subprocess.PIPE,
+                                                  stdout=subprocess.DEVNULL)
+                        window.stdin.write(keys)
+                        window.stdin.close()
+                    else:
+                        window = self.start(wrapper=" ".join(tracing + [trace, "{program}"]))
+                        ask_for_train(window, "4", "101")
+                    self.wait_for_the_hold_asked(trace)
+                    time.sleep(1)
+                finally:
+                    os.close(holder)
+                if piped:
+                    self.assertEqual(window.wait(timeout=terminal.DEADLINE_SECONDS), 0)
+                else:
+                    window.wait_for("Personal data", row=1)
+                    fill(window, BOOKING_FIELDS, ANSWERS_A)
+                with open(trace) as calls:
+                    waits = [call for call in calls if "F_OFD_SETLKW" in call]
+                self.assertLessEqual(len(waits), 2, "the wait asked again and again")
+                self.assertEqual(self.read_file("kovra.dat"), moscow(44) + TVER_TRAIN)
+
+    def wait_for_the_hold_asked(self, trace):
+        deadline = time.monotonic() + terminal.DEADLINE_SECONDS
+        while time.monotonic() < deadline:
+            if os.path.exists(trace):
+                with open(trace) as calls:
+                    if any("F_OFD_SETLKW" in call for call in calls):
+                        return
+            time.sleep(terminal.POLL_SECONDS)
+        self.fail("the window never waited for the hold")
 
     def test_cashiers_of_different_users_share_a_base_in_their_groups_folder(self):
         # The office's folder belongs to its group, with the set-group-ID bit,
