@@ -18,8 +18,10 @@ constexpr std::array<char, kSideFileMarkBytes> kClearedMark{};
 
 std::string SideFileName(const NamedFile& base) { return base.name + kSideFileSuffix; }
 
-uint16_t SeatOf(const TrainRecordBytes& bytes) {
-  return static_cast<uint16_t>(bytes[kSeatAt] | bytes[kSeatAt + 1] << 8);
+// The bytes of `train` with one seat taken off its count.
+TrainRecordBytes OneSeatTaken(TrainRecord train) {
+  --train.Seat;
+  return EncodeTrain(train);
 }
 
 // The side file as this window reaches it: open, when it is a regular file
@@ -91,13 +93,10 @@ bool IsMixOf(const TrainRecordBytes& now, const SideFileBooking& booking) {
 // Invariant 7: the booking takes one seat of the train that stands at its
 // index, and its ticket is that train's.
 bool CouldBeBooking(const SideFileBooking& booking, const TrainRecordBytes& now) {
-  TrainRecordBytes lowered = booking.old_bytes;
-  uint16_t seat = SeatOf(booking.old_bytes);
-  lowered[kSeatAt] = static_cast<uint8_t>((seat - 1) & 0xFF);
-  lowered[kSeatAt + 1] = static_cast<uint8_t>((seat - 1) >> 8);
-  return seat != 0 && booking.new_bytes == lowered &&
+  TrainRecord old_train = DecodeTrain(booking.old_bytes);
+  return old_train.Seat != 0 && booking.new_bytes == OneSeatTaken(old_train) &&
          std::equal(now.begin(), now.begin() + kSeatAt, booking.old_bytes.begin()) &&
-         IsTicketOf(booking.ticket, DecodeTrain(booking.old_bytes));
+         IsTicketOf(booking.ticket, old_train);
 }
 
 // Whether the ticket stands whole at its place in `log` and nothing follows
@@ -194,11 +193,11 @@ bool MakeSideFile(const NamedFile& base, SideFile& side, CheckPlace where) {
 
 // With the commit byte held: the side file finished, and ready for this
 // booking; false when the booking goes without one. Can stop the program.
-bool SideFileForCommit(const NamedFile& base, SideFile& side, CheckPlace where) {
+bool SideFileForCommit(NamedFile& base, SideFile& side, CheckPlace where) {
   NameHolds holds = OpenSideFile(base, side, false, where);
   if (holds == NameHolds::kSomethingElse) return false;
   if (holds == NameHolds::kNothing) return MakeSideFile(base, side, where);
-  FinishLocked(TrainFile.file, side, where);
+  FinishLocked(base.file, side, where);
   return side.writable || MakeSideFile(base, side, where);
 }
 
@@ -223,9 +222,7 @@ void CommitBooking(const TrainHold& hold, const TrainRecord& train, std::string_
   booking.ticket = ticket;
   ByteRange record = RecordsRange(hold.index, 1);
   WaitForLock(base.file, record, LockKind::kExclusive, count_where);
-  TrainRecord lowered = train;
-  --lowered.Seat;
-  booking.new_bytes = EncodeTrain(lowered);
+  booking.new_bytes = OneSeatTaken(train);
   if (!ReadRecordAt(base.file, hold.index, booking.old_bytes, count_where) ||
       booking.old_bytes != EncodeTrain(train)) {
     CheckResult(ErrorNumber::kDiskRead, count_where);  // the record read is not there any more

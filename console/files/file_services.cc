@@ -145,10 +145,6 @@ void TakeBack(FileHandle& file, int64_t start) {
   (void)RetryOnSignal([&] { return fdatasync(file.fd); });
 }
 
-}  // namespace
-
-namespace {
-
 // How many links one open follows at the most, as the kernel's own limit.
 constexpr int kMostLinks = 40;
 
